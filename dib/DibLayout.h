@@ -1,0 +1,37 @@
+// CDibLayout: the layout of a packed DIB described by its header alone.
+//
+// Every size is computed in 64 bits from the header's fields, so no header can make a size wrap;
+// the 32-bit fields hold the values when they fit and bFits tells whether they all do.
+#pragma once
+
+#include "platform/win32/Types.h"
+
+class CDibLayout {
+public:
+    CDibLayout() = default;
+    explicit CDibLayout(const BITMAPINFOHEADER* pHeader) { Set(pHeader); }
+
+    // Derives every field from the header (read only).
+    void Set(const BITMAPINFOHEADER* pHeader);
+
+    DWORD m_dwCompression = 0;
+    WORD m_wBitCount = 0;        // bits per pixel, rounded up to 1, 2, 4, 8, 16, 24 or 32
+    int m_nRowBytes = 0;         // bytes per row, a multiple of 4, from the unrounded product
+    DWORD m_nImageSize = 0;      // biSizeImage, or rows x row bytes when that is 0
+    DWORD m_nTotalSize = 0;      // m_nBitsOffset + m_nImageSize
+    DWORD m_nColors = 0;         // colour-table entries; 0 above 8 bits
+    DWORD m_nBitsOffset = 0;     // offset of the pixel array from the header's start
+    DWORD m_nMasksOffset = 0;    // offset of the three masks; 0 unless BI_BITFIELDS
+    DWORD m_nColorTableOffset = 0; // offset of the colour table; 0 above 8 bits
+    DWORD m_nFullSize = 0;       // size with a full colour table and biSizeImage ignored
+
+    // The same sizes without any truncation, and whether the 32-bit fields above hold them
+    // exactly (the height has a 32-bit absolute value, no size exceeds 32 bits).
+    std::uint64_t m_nRowBytes64 = 0;
+    std::uint64_t m_nRows64 = 0;
+    std::uint64_t m_nImageSize64 = 0;
+    std::uint64_t m_nTotalSize64 = 0;
+    std::uint64_t m_nFullSize64 = 0;
+    std::uint64_t m_nRowsSize64 = 0; // rows x row bytes: what the rows of an uncompressed picture need
+    bool m_bFits = false;
+};

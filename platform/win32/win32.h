@@ -1,0 +1,6 @@
+// The Windows services of this platform: include this one header to use any of them.
+#pragma once
+
+#include "platform/win32/Types.h"
+#include "platform/win32/LastError.h"
+#include "platform/win32/GlobalMemory.h"
