@@ -1,0 +1,45 @@
+#include "dib/DibQuantizer.h"
+
+#include "dib/DibData.h"
+
+COLORREF ReadPixelColor(const CDibData& dib, int x, int y)
+{
+    const COLORREF cr = dib.GetPixel(x, y);
+    if (cr != CLR_INVALID || dib.m_wBitCount != 32 || dib.GetPixelValue(x, y) != 0xFFFFFFFF)
+        return cr;
+    // Every bit is set, so each channel is its mask's full run of ones scaled to 8 bits.
+    BYTE abChannel[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        const DWORD dwBits = dib.m_dwMask[i] >> dib.m_wShift[i];
+        const int nLoss = static_cast<SHORT>(dib.m_wLoss[i]);
+        abChannel[i] = static_cast<BYTE>(nLoss >= 0 ? dwBits << nLoss : dwBits >> -nLoss);
+    }
+    return RGB(abChannel[0], abChannel[1], abChannel[2]);
+}
+
+BOOL CDibQuantizer::AddImage(const CDibData* pDib)
+{
+    if (pDib == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (pDib->m_hDib == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    const int nWidth = pDib->m_pInfoHeader->biWidth;
+    const long long nHeight = pDib->m_pInfoHeader->biHeight;
+    // Without columns there is nothing to add; with them the row count fits an int, since the
+    // rows of an attached picture fit its block.
+    const int nRows = nWidth > 0 ? static_cast<int>(nHeight < 0 ? -nHeight : nHeight) : 0;
+    for (int y = 0; y < nRows; ++y) {
+        for (int x = 0; x < nWidth; ++x) {
+            const COLORREF cr = ReadPixelColor(*pDib, x, y);
+            if (!AddColor(GetRValue(cr), GetGValue(cr), GetBValue(cr))) {
+                SetLastError(ERROR_OUTOFMEMORY);
+                return FALSE;
+            }
+        }
+    }
+    return TRUE;
+}
