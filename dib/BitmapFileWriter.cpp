@@ -1,0 +1,416 @@
+#include "dib/BitmapFileWriter.h"
+
+#include "dib/DibData.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::uint64_t kMaxFileSize = 0xFFFFFFFFull;
+
+bool IsValidBitCount(WORD wBitCount)
+{
+    switch (wBitCount) {
+    case 1: case 2: case 4: case 8: case 16: case 24: case 32:
+        return true;
+    default:
+        return false;
+    }
+}
+
+BOOL Refuse()
+{
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+}
+
+bool IsWellFormed(const DibPicture& picture)
+{
+    if (picture.nWidth <= 0 || picture.nHeight <= 0 || !IsValidBitCount(picture.wBitCount))
+        return false;
+    if (picture.rows.size() != static_cast<std::size_t>(picture.nHeight))
+        return false;
+    for (const BYTE* pRow : picture.rows) {
+        if (pRow == nullptr)
+            return false;
+    }
+    if (picture.bBitFields && picture.wBitCount != 16 && picture.wBitCount != 32)
+        return false;
+    if (picture.wBitCount <= 8) {
+        const std::size_t nMax = std::size_t{1} << picture.wBitCount;
+        return !picture.colors.empty() && picture.colors.size() <= nMax;
+    }
+    return picture.colors.empty();
+}
+
+void PutWord(std::vector<BYTE>& out, std::size_t at, WORD w)
+{
+    out[at] = static_cast<BYTE>(w);
+    out[at + 1] = static_cast<BYTE>(w >> 8);
+}
+
+void PutDword(std::vector<BYTE>& out, std::size_t at, DWORD dw)
+{
+    for (int i = 0; i < 4; ++i)
+        out[at + static_cast<std::size_t>(i)] = static_cast<BYTE>(dw >> (8 * i));
+}
+
+// Pixel x of a row at 8 or 4 bits.
+BYTE PixelAt(const BYTE* pRow, LONG x, WORD wBitCount)
+{
+    if (wBitCount == 8)
+        return pRow[x];
+    const BYTE b = pRow[x >> 1];
+    return (x & 1) != 0 ? static_cast<BYTE>(b & 0x0F) : static_cast<BYTE>(b >> 4);
+}
+
+// Length of the run of pixels equal to pixel x, at most nLimit.
+LONG RunLength(const BYTE* pRow, LONG x, LONG nWidth, WORD wBitCount, LONG nLimit)
+{
+    const BYTE value = PixelAt(pRow, x, wBitCount);
+    LONG n = 1;
+    while (x + n < nWidth && n < nLimit && PixelAt(pRow, x + n, wBitCount) == value)
+        ++n;
+    return n;
+}
+
+void PutEncodedRun(std::vector<BYTE>& out, LONG n, BYTE value, WORD wBitCount)
+{
+    out.push_back(static_cast<BYTE>(n));
+    out.push_back(wBitCount == 8 ? value : static_cast<BYTE>((value << 4) | value));
+}
+
+void PutAbsoluteRun(std::vector<BYTE>& out, const BYTE* pRow, LONG x, LONG n, WORD wBitCount)
+{
+    out.push_back(0);
+    out.push_back(static_cast<BYTE>(n));
+    std::size_t nBytes = 0;
+    if (wBitCount == 8) {
+        out.insert(out.end(), pRow + x, pRow + x + n);
+        nBytes = static_cast<std::size_t>(n);
+    } else {
+        for (LONG i = 0; i < n; i += 2) {
+            const BYTE hi = PixelAt(pRow, x + i, wBitCount);
+            const BYTE lo = i + 1 < n ? PixelAt(pRow, x + i + 1, wBitCount) : BYTE{0};
+            out.push_back(static_cast<BYTE>((hi << 4) | lo));
+            ++nBytes;
+        }
+    }
+    if ((nBytes & 1) != 0)
+        out.push_back(0); // absolute runs end on a 16-bit boundary
+}
+
+// Closes a file descriptor and removes the temporary file unless it was committed.
+class CTempFile {
+public:
+    explicit CTempFile(std::string path) : m_path(std::move(path)) {}
+    CTempFile(const CTempFile&) = delete;
+    CTempFile& operator=(const CTempFile&) = delete;
+    ~CTempFile()
+    {
+        const int nSavedErrno = errno;
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_bCommitted && m_bCreated)
+            ::unlink(m_path.c_str());
+        errno = nSavedErrno;
+    }
+
+    bool Create()
+    {
+        m_fd = ::mkstemp(m_path.data());
+        m_bCreated = m_fd >= 0;
+        return m_bCreated;
+    }
+
+    bool WriteAll(const BYTE* p, std::size_t cb)
+    {
+        while (cb > 0) {
+            const ssize_t n = ::write(m_fd, p, cb);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            p += n;
+            cb -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    // Makes the file readable by all and writable by its owner (mkstemp makes it private),
+    // flushes it to the disk and closes it.
+    bool Finish()
+    {
+        if (::fchmod(m_fd, 0644) != 0 || ::fsync(m_fd) != 0)
+            return false;
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+
+    bool RenameTo(const char* pszPath)
+    {
+        if (::rename(m_path.c_str(), pszPath) != 0)
+            return false;
+        m_bCommitted = true;
+        return true;
+    }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+    bool m_bCreated = false;
+    bool m_bCommitted = false;
+};
+
+BOOL FailWrite()
+{
+    const int nErrno = errno;
+    SetLastError(nErrno == ENOENT || nErrno == ENOTDIR ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
+    errno = nErrno;
+    return FALSE;
+}
+
+} // namespace
+
+std::uint64_t DibPicture::RowBytes(LONG nWidth, WORD wBitCount)
+{
+    if (nWidth <= 0)
+        return 0;
+    const std::uint64_t nBits = static_cast<std::uint64_t>(nWidth) * wBitCount;
+    return (nBits + 31) / 32 * 4;
+}
+
+BOOL DibPicture::FromDibData(const CDibData& dib, DibPicture& picture)
+{
+    const BITMAPINFOHEADER* pHeader = dib.m_pInfoHeader;
+    if (pHeader == nullptr || !dib.m_ppRows || pHeader->biWidth <= 0 || pHeader->biHeight == 0 ||
+        pHeader->biHeight == INT32_MIN || !IsValidBitCount(dib.m_wBitCount))
+        return Refuse();
+    DibPicture result;
+    result.nWidth = pHeader->biWidth;
+    result.nHeight = pHeader->biHeight < 0 ? -pHeader->biHeight : pHeader->biHeight;
+    result.wBitCount = dib.m_wBitCount;
+    result.bBitFields = pHeader->biCompression == BI_BITFIELDS ? TRUE : FALSE;
+    if (result.bBitFields)
+        std::memcpy(result.dwMask, dib.m_dwMask, sizeof(result.dwMask));
+    if (dib.m_wBitCount <= 8 && dib.m_pColorTable != nullptr)
+        result.colors.assign(dib.m_pColorTable, dib.m_pColorTable + dib.m_nColors);
+    result.rows.assign(dib.m_ppRows.get(), dib.m_ppRows.get() + result.nHeight);
+    result.nXPelsPerMeter = pHeader->biXPelsPerMeter;
+    result.nYPelsPerMeter = pHeader->biYPelsPerMeter;
+    if (!IsWellFormed(result))
+        return Refuse();
+    picture = std::move(result);
+    return TRUE;
+}
+
+BOOL DibPicture::FromPackedDib(const void* pDib, std::uint64_t cbDib, DibPicture& picture)
+{
+    if (pDib == nullptr || cbDib < sizeof(BITMAPINFOHEADER))
+        return Refuse();
+    BITMAPINFOHEADER header;
+    std::memcpy(&header, pDib, sizeof(header));
+    if (header.biSize != sizeof(BITMAPINFOHEADER) || header.biWidth <= 0 || header.biHeight == 0 ||
+        header.biHeight == INT32_MIN || !IsValidBitCount(header.biBitCount))
+        return Refuse();
+    const bool bBitFields = header.biCompression == BI_BITFIELDS;
+    if (header.biCompression != BI_RGB && !bBitFields)
+        return Refuse();
+
+    const auto* pBytes = static_cast<const BYTE*>(pDib);
+    DibPicture result;
+    result.nWidth = header.biWidth;
+    result.nHeight = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+    result.wBitCount = header.biBitCount;
+    result.bBitFields = bBitFields ? TRUE : FALSE;
+    result.nXPelsPerMeter = header.biXPelsPerMeter;
+    result.nYPelsPerMeter = header.biYPelsPerMeter;
+
+    std::uint64_t nOffset = sizeof(BITMAPINFOHEADER);
+    if (bBitFields) {
+        if (cbDib < nOffset + sizeof(result.dwMask))
+            return Refuse();
+        std::memcpy(result.dwMask, pBytes + nOffset, sizeof(result.dwMask));
+        nOffset += sizeof(result.dwMask);
+    }
+    if (header.biBitCount <= 8) {
+        const std::uint64_t nColors =
+            header.biClrUsed != 0 ? header.biClrUsed : std::uint64_t{1} << header.biBitCount;
+        if (nColors > (std::uint64_t{1} << header.biBitCount) ||
+            cbDib < nOffset + nColors * sizeof(RGBQUAD))
+            return Refuse();
+        result.colors.resize(static_cast<std::size_t>(nColors));
+        std::memcpy(result.colors.data(), pBytes + nOffset, result.colors.size() * sizeof(RGBQUAD));
+        nOffset += nColors * sizeof(RGBQUAD);
+    }
+    const std::uint64_t nRowBytes = result.RowBytes();
+    if (cbDib < nOffset || (cbDib - nOffset) / nRowBytes < static_cast<std::uint64_t>(result.nHeight))
+        return Refuse();
+    const bool bTopDown = header.biHeight < 0;
+    result.rows.resize(static_cast<std::size_t>(result.nHeight));
+    for (LONG y = 0; y < result.nHeight; ++y) {
+        const LONG nStored = bTopDown ? y : result.nHeight - 1 - y;
+        result.rows[static_cast<std::size_t>(y)] =
+            pBytes + nOffset + static_cast<std::uint64_t>(nStored) * nRowBytes;
+    }
+    if (!IsWellFormed(result))
+        return Refuse();
+    picture = std::move(result);
+    return TRUE;
+}
+
+void CBitmapFileWriter::EncodeRunLengthRow(const BYTE* pRow, LONG nWidth, WORD wBitCount,
+                                           bool bLast, std::vector<BYTE>& out)
+{
+    LONG x = 0;
+    while (x < nWidth) {
+        const LONG nRun = RunLength(pRow, x, nWidth, wBitCount, 255);
+        if (nRun >= 3) {
+            PutEncodedRun(out, nRun, PixelAt(pRow, x, wBitCount), wBitCount);
+            x += nRun;
+            continue;
+        }
+        // Gather pixels up to the next run of 3 or more, at most 255 of them.
+        LONG nLiteral = 0;
+        while (x + nLiteral < nWidth && nLiteral < 255 &&
+               RunLength(pRow, x + nLiteral, nWidth, wBitCount, 3) < 3)
+            ++nLiteral;
+        if (nLiteral >= 3) {
+            PutAbsoluteRun(out, pRow, x, nLiteral, wBitCount);
+            x += nLiteral;
+        } else {
+            // An absolute run needs 3 pixels at least: one or two stragglers go as short runs.
+            const LONG nShort = RunLength(pRow, x, nWidth, wBitCount, 2);
+            PutEncodedRun(out, nShort, PixelAt(pRow, x, wBitCount), wBitCount);
+            x += nShort;
+        }
+    }
+    out.push_back(0);
+    out.push_back(bLast ? 1 : 0);
+}
+
+std::vector<BYTE> CBitmapFileWriter::BuildFile(const DibPicture& picture) const
+{
+    const bool bRle = m_encoding == encodeRunLength;
+    if (!IsWellFormed(picture) ||
+        (bRle && ((picture.wBitCount != 8 && picture.wBitCount != 4) || m_order == rowsTopDown))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return {};
+    }
+    const std::uint64_t nRowBytes = picture.RowBytes();
+    const std::uint64_t nMasksSize = picture.bBitFields ? sizeof(picture.dwMask) : 0;
+    const std::uint64_t nTableSize = picture.colors.size() * sizeof(RGBQUAD);
+    const std::uint64_t nBitsOffset =
+        sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + nMasksSize + nTableSize;
+
+    std::vector<BYTE> pixels;
+    std::uint64_t nImageSize = nRowBytes * static_cast<std::uint64_t>(picture.nHeight);
+    if (bRle) {
+        for (LONG i = 0; i < picture.nHeight; ++i) {
+            // Run-length rows are stored bottom-up: the file's first row is the picture's last.
+            const BYTE* pRow = picture.rows[static_cast<std::size_t>(picture.nHeight - 1 - i)];
+            EncodeRunLengthRow(pRow, picture.nWidth, picture.wBitCount, i == picture.nHeight - 1,
+                               pixels);
+        }
+        nImageSize = pixels.size();
+    }
+    if (nBitsOffset + nImageSize > kMaxFileSize) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return {};
+    }
+
+    std::vector<BYTE> file(static_cast<std::size_t>(nBitsOffset + nImageSize), 0);
+    PutWord(file, 0, BITMAP_FILE_TYPE);
+    PutDword(file, 2, static_cast<DWORD>(file.size()));
+    PutDword(file, 10, static_cast<DWORD>(nBitsOffset));
+
+    const std::size_t h = sizeof(BITMAPFILEHEADER);
+    const std::size_t nFullTable = picture.wBitCount <= 8 ? std::size_t{1} << picture.wBitCount : 0;
+    PutDword(file, h + 0, sizeof(BITMAPINFOHEADER));
+    PutDword(file, h + 4, static_cast<DWORD>(picture.nWidth));
+    PutDword(file, h + 8,
+             static_cast<DWORD>(m_order == rowsTopDown ? -picture.nHeight : picture.nHeight));
+    PutWord(file, h + 12, 1);
+    PutWord(file, h + 14, picture.wBitCount);
+    const DWORD dwCompression = bRle ? (picture.wBitCount == 8 ? BI_RLE8 : BI_RLE4)
+                                     : (picture.bBitFields ? BI_BITFIELDS : BI_RGB);
+    PutDword(file, h + 16, dwCompression);
+    PutDword(file, h + 20, static_cast<DWORD>(nImageSize));
+    PutDword(file, h + 24, static_cast<DWORD>(picture.nXPelsPerMeter));
+    PutDword(file, h + 28, static_cast<DWORD>(picture.nYPelsPerMeter));
+    PutDword(file, h + 32,
+             picture.colors.size() == nFullTable ? 0 : static_cast<DWORD>(picture.colors.size()));
+    PutDword(file, h + 36, 0);
+
+    std::size_t at = h + sizeof(BITMAPINFOHEADER);
+    if (picture.bBitFields) {
+        for (DWORD dwMask : picture.dwMask) {
+            PutDword(file, at, dwMask);
+            at += 4;
+        }
+    }
+    if (!picture.colors.empty()) {
+        std::memcpy(file.data() + at, picture.colors.data(), static_cast<std::size_t>(nTableSize));
+        at += static_cast<std::size_t>(nTableSize);
+    }
+    if (bRle) {
+        std::memcpy(file.data() + at, pixels.data(), pixels.size());
+        return file;
+    }
+    for (LONG i = 0; i < picture.nHeight; ++i) {
+        const LONG y = m_order == rowsTopDown ? i : picture.nHeight - 1 - i;
+        std::memcpy(file.data() + at, picture.rows[static_cast<std::size_t>(y)],
+                    static_cast<std::size_t>(nRowBytes));
+        at += static_cast<std::size_t>(nRowBytes);
+    }
+    return file;
+}
+
+BOOL CBitmapFileWriter::Write(LPCTSTR pszPath, const DibPicture& picture) const
+{
+    if (pszPath == nullptr || *pszPath == '\0')
+        return Refuse();
+    const std::vector<BYTE> file = BuildFile(picture);
+    if (file.empty())
+        return FALSE;
+    return WriteFileReplacing(pszPath, file.data(), file.size());
+}
+
+BOOL CBitmapFileWriter::Write(LPCTSTR pszPath, const CDibData& dib) const
+{
+    DibPicture picture;
+    if (!DibPicture::FromDibData(dib, picture))
+        return FALSE;
+    return Write(pszPath, picture);
+}
+
+BOOL CBitmapFileWriter::WriteFileReplacing(LPCTSTR pszPath, const void* pData, std::size_t cb)
+{
+    if (pszPath == nullptr || *pszPath == '\0' || (pData == nullptr && cb != 0)) {
+        errno = EINVAL;
+        return Refuse();
+    }
+    // The temporary file lives beside the destination so that the rename stays on one file
+    // system and is atomic.
+    const std::string path(pszPath);
+    const std::size_t nSlash = path.rfind('/');
+    const std::string folder = nSlash == std::string::npos ? std::string() : path.substr(0, nSlash + 1);
+    const std::string name = nSlash == std::string::npos ? path : path.substr(nSlash + 1);
+    if (name.empty()) {
+        errno = EISDIR;
+        return Refuse();
+    }
+    CTempFile temp(folder + "." + name + ".tmp-XXXXXX");
+    if (!temp.Create() || !temp.WriteAll(static_cast<const BYTE*>(pData), cb) || !temp.Finish() ||
+        !temp.RenameTo(pszPath))
+        return FailWrite();
+    return TRUE;
+}

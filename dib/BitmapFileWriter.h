@@ -1,0 +1,83 @@
+// CBitmapFileWriter: writes one picture as a ".bmp" file, for tests and tools (the program itself
+// never writes pictures).
+//
+// A file is the 14-byte BITMAPFILEHEADER ("BM", bfSize, bfOffBits), the 40-byte
+// BITMAPINFOHEADER, the three channel masks when the picture uses BI_BITFIELDS, the colour table,
+// then the pixel rows, each padded to 4 bytes, bottom-up or top-down. At 8 and 4 bits the rows can
+// be run-length encoded (BI_RLE8, BI_RLE4; always bottom-up, as the format requires).
+//
+// Files are written through a temporary file in the destination's folder that is renamed over
+// the destination only once it is complete, so a failed write never leaves a half-written file
+// and never disturbs a file already there. Failures are reported by results: FALSE or an empty
+// vector, with the thread's last-error code set; nothing throws.
+#pragma once
+
+#include "platform/win32/Types.h"
+
+#include <cstdint>
+#include <vector>
+
+class CDibData;
+
+// One uncompressed picture to write. Nothing of the pixels is owned: rows point into the
+// caller's memory and must stay valid while the picture is written.
+struct DibPicture {
+    LONG nWidth = 0;             // pixels, > 0
+    LONG nHeight = 0;            // rows, > 0 (the row order is the writer's choice)
+    WORD wBitCount = 0;          // 1, 2, 4, 8, 16, 24 or 32
+    BOOL bBitFields = FALSE;     // BI_BITFIELDS with dwMask (16 and 32 bits only)
+    DWORD dwMask[3] = {0, 0, 0}; // red, green, blue masks when bBitFields
+    std::vector<RGBQUAD> colors; // the colour table: 1 to 2^bits entries at 8 bits or less, none above
+    std::vector<const BYTE*> rows; // row y counted from the top; each holds RowBytes() bytes
+    LONG nXPelsPerMeter = 0;
+    LONG nYPelsPerMeter = 0;
+
+    // Bytes per stored row: width x bits rounded up to a multiple of 4 bytes, computed in 64 bits.
+    static std::uint64_t RowBytes(LONG nWidth, WORD wBitCount);
+    std::uint64_t RowBytes() const { return RowBytes(nWidth, wBitCount); }
+
+    // Describes the picture of an attached CDibData (its header, masks, table and row table).
+    // A picture loaded from a run-length file is described by its decompressed rows. FALSE with
+    // ERROR_INVALID_PARAMETER when the object is empty or its header is not one this writer takes.
+    static BOOL FromDibData(const CDibData& dib, DibPicture& picture);
+
+    // Describes the picture of a packed DIB: a 40-byte BITMAPINFOHEADER, masks when BI_BITFIELDS,
+    // the colour table (biClrUsed entries, or 2^bits when 0, at 8 bits or less), then the rows in
+    // the order the height's sign gives. FALSE with ERROR_INVALID_PARAMETER when the header is not
+    // uncompressed 1 to 32 bits or when cbDib is shorter than the layout it describes.
+    static BOOL FromPackedDib(const void* pDib, std::uint64_t cbDib, DibPicture& picture);
+};
+
+class CBitmapFileWriter {
+public:
+    enum RowOrder { rowsBottomUp, rowsTopDown };
+    enum Encoding { encodeNone, encodeRunLength };
+
+    CBitmapFileWriter() = default;
+    CBitmapFileWriter(RowOrder order, Encoding encoding) : m_order(order), m_encoding(encoding) {}
+
+    // The whole file as bytes. Empty with ERROR_INVALID_PARAMETER when the picture is malformed
+    // (see DibPicture), when run-length encoding is asked for at a depth other than 8 or 4 bits or
+    // together with top-down rows, or when the file would exceed 4 GB.
+    std::vector<BYTE> BuildFile(const DibPicture& picture) const;
+
+    // Writes BuildFile's bytes to pszPath through a temporary file renamed into place.
+    BOOL Write(LPCTSTR pszPath, const DibPicture& picture) const;
+    BOOL Write(LPCTSTR pszPath, const CDibData& dib) const;
+
+    // Writes cb bytes to pszPath through a temporary file in the same folder, flushed and then
+    // renamed over pszPath. On failure the temporary file is removed, pszPath is untouched,
+    // the last error is ERROR_INVALID_PARAMETER, ERROR_FILE_NOT_FOUND or ERROR_ACCESS_DENIED and
+    // errno holds the system's reason.
+    static BOOL WriteFileReplacing(LPCTSTR pszPath, const void* pData, std::size_t cb);
+
+    // The run-length encoding of one row of nWidth pixels at 8 (BI_RLE8) or 4 bits (BI_RLE4),
+    // ending with an end-of-line mark (or the end-of-bitmap mark when bLast). Runs of 3 or more
+    // equal pixels become encoded runs, other pixels absolute runs of 3 or more (padded to a
+    // 16-bit boundary); shorter leftovers become encoded runs of 1 or 2.
+    static void EncodeRunLengthRow(const BYTE* pRow, LONG nWidth, WORD wBitCount, bool bLast,
+                                   std::vector<BYTE>& out);
+
+    RowOrder m_order = rowsBottomUp;
+    Encoding m_encoding = encodeNone;
+};
