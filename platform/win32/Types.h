@@ -189,6 +189,7 @@ constexpr DWORD ERROR_NOT_LOCKED = 158;
 constexpr DWORD ERROR_INVALID_FLAGS = 1004;
 constexpr DWORD ERROR_ALREADY_INITIALIZED = 1247;
 constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
+constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 
 // ---- Memory -------------------------------------------------------------------------------
 constexpr UINT GMEM_FIXED = 0x0000;
@@ -209,6 +210,13 @@ constexpr UINT DIB_RGB_COLORS = 0;
 constexpr UINT DIB_PAL_COLORS = 1;
 constexpr WORD BITMAP_FILE_TYPE = 0x4D42; // "BM" read as a little-endian WORD
 
+// A resource named by number: the id in the low word of a pointer-sized value.
+inline LPCSTR MAKEINTRESOURCE(UINT_PTR id)
+{
+    return reinterpret_cast<LPCSTR>(static_cast<UINT_PTR>(static_cast<WORD>(id)));
+}
+inline bool IS_INTRESOURCE(LPCSTR name) { return (reinterpret_cast<UINT_PTR>(name) >> 16) == 0; }
+
 constexpr UINT IMAGE_BITMAP = 0;
 constexpr UINT LR_DEFAULTCOLOR = 0x0000;
 constexpr UINT LR_LOADFROMFILE = 0x0010;
@@ -216,11 +224,25 @@ constexpr UINT LR_CREATEDIBSECTION = 0x2000;
 
 // ---- Device contexts and drawing ----------------------------------------------------------
 constexpr DWORD SRCCOPY = 0x00CC0020;
+constexpr int R2_BLACK = 1;
+constexpr int R2_NOT = 6;
 constexpr int R2_XORPEN = 7;
+constexpr int R2_NOP = 11;
 constexpr int R2_COPYPEN = 13;
+constexpr int R2_WHITE = 16;
 constexpr int PS_SOLID = 0;
+constexpr int PS_NULL = 5;
+constexpr int WHITE_BRUSH = 0;
+constexpr int LTGRAY_BRUSH = 1;
+constexpr int GRAY_BRUSH = 2;
+constexpr int DKGRAY_BRUSH = 3;
+constexpr int BLACK_BRUSH = 4;
 constexpr int NULL_BRUSH = 5;
+constexpr int WHITE_PEN = 6;
+constexpr int BLACK_PEN = 7;
 constexpr int NULL_PEN = 8;
+constexpr UINT ETO_OPAQUE = 0x0002;
+constexpr UINT ETO_CLIPPED = 0x0004;
 constexpr int OPAQUE = 2;
 constexpr int TRANSPARENT = 1;
 constexpr int ERROR = 0; // region results

@@ -4,3 +4,5 @@
 #include "platform/win32/Types.h"
 #include "platform/win32/LastError.h"
 #include "platform/win32/GlobalMemory.h"
+#include "platform/win32/Gdi.h"
+#include "platform/win32/TextRenderer.h"
