@@ -1,0 +1,78 @@
+// CGlobalBlock: the one owner of a movable global memory block while it is being prepared, and
+// CGlobalLock: one lock on a block, released by the scope that took it.
+//
+// Releasing through either never changes the thread's last-error code, so a failure path can set
+// its code first and let its owners clean up afterwards.
+#pragma once
+
+#include "platform/win32/GlobalMemory.h"
+#include "platform/win32/LastError.h"
+
+#include <utility>
+
+class CGlobalBlock {
+public:
+    CGlobalBlock() = default;
+    // Takes over hMem (may be null).
+    explicit CGlobalBlock(HGLOBAL hMem) : m_hMem(hMem) {}
+    ~CGlobalBlock() { Free(); }
+    CGlobalBlock(const CGlobalBlock&) = delete;
+    CGlobalBlock& operator=(const CGlobalBlock&) = delete;
+    CGlobalBlock(CGlobalBlock&& other) noexcept : m_hMem(other.Release()) {}
+    CGlobalBlock& operator=(CGlobalBlock&& other) noexcept
+    {
+        if (this != &other) {
+            Free();
+            m_hMem = other.Release();
+        }
+        return *this;
+    }
+
+    // A new block of nBytes (GlobalAlloc's flags); null with the allocator's error code.
+    static CGlobalBlock Alloc(UINT uFlags, SIZE_T nBytes) { return CGlobalBlock(GlobalAlloc(uFlags, nBytes)); }
+
+    HGLOBAL Get() const { return m_hMem; }
+    explicit operator bool() const { return m_hMem != nullptr; }
+
+    // Gives the block up without freeing it; the caller owns it now.
+    HGLOBAL Release() { return std::exchange(m_hMem, nullptr); }
+
+    // Frees the block, whatever its lock count, and forgets it.
+    void Free()
+    {
+        if (m_hMem != nullptr) {
+            const DWORD dwError = GetLastError();
+            GlobalFree(std::exchange(m_hMem, nullptr));
+            SetLastError(dwError);
+        }
+    }
+
+private:
+    HGLOBAL m_hMem = nullptr;
+};
+
+class CGlobalLock {
+public:
+    // Locks hMem; Get() is null when the lock failed (GlobalLock's error code stands).
+    explicit CGlobalLock(HGLOBAL hMem) : m_hMem(hMem), m_pData(static_cast<BYTE*>(GlobalLock(hMem))) {}
+    ~CGlobalLock() { Unlock(); }
+    CGlobalLock(const CGlobalLock&) = delete;
+    CGlobalLock& operator=(const CGlobalLock&) = delete;
+
+    BYTE* Get() const { return m_pData; }
+
+    // Releases the lock now rather than at the end of the scope.
+    void Unlock()
+    {
+        if (m_pData != nullptr) {
+            const DWORD dwError = GetLastError();
+            m_pData = nullptr;
+            GlobalUnlock(m_hMem);
+            SetLastError(dwError);
+        }
+    }
+
+private:
+    HGLOBAL m_hMem;
+    BYTE* m_pData;
+};
