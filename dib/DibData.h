@@ -24,26 +24,61 @@ public:
     CDibData& operator=(const CDibData&) = delete;
 
     // ---- The object: taking over, giving back and releasing a block ----
+    // Takes over a packed DIB (40-byte header) and keeps it locked. Refuses, with the block
+    // still the caller's: null (ERROR_INVALID_HANDLE), an attached object (no code), a block
+    // under 40 bytes, another header size, sizes that do not fit the block or a height without
+    // a 32-bit absolute value, uncompressed rows outside the block (ERROR_INVALID_PARAMETER),
+    // no memory for the row table (ERROR_OUTOFMEMORY). Run-length data whose rows are not in
+    // the block attaches without a row table.
     BOOL Attach(HGLOBAL hDib);
+    // Unlocks the block and returns it (null when empty); the object is empty afterwards.
     HGLOBAL Detach();
+    // Unlocks the block, frees it unless someone else still locks it, empties the object.
+    // Always TRUE; leaves the last-error code as it was.
     BOOL Destroy();
+    // 16 bits: 5-5-5; 24 and 32 bits: 8-8-8 in 0x00RRGGBB; other counts change nothing.
     void SetDefaultMasks(WORD wBitCount);
+    // Re-derives the colour count, pixel array and row entries after the header was changed in
+    // place. A header that no longer fits the block, or whose height changed, leaves no row
+    // table (and no colour entries when its colour table leaves the block).
     void RebuildRowTable();
 
     // ---- Pixel access and colour matching ----
+    // Pixel values: a table index at 8 bits or less, the raw word at 16 bits and at 32 bits with
+    // masks, 0x00RRGGBB at 24 bits and 32-bit BI_RGB. 0xFFFFFFFF means none, in and out.
+    // The value standing for cr: the nearest table index, or each channel's top bits placed
+    // under its mask (bits outside the masks stay 0).
     DWORD ColorToValue(COLORREF cr) const;
+    // The colour of a value; channels narrower than 8 bits come back with zero low bits.
     COLORREF ValueToColor(DWORD dwValue) const;
+    // 0xFFFFFFFF outside the picture or without a row table.
     DWORD GetPixelValue(int x, int y) const;
+    // Stores the value's low bits for the depth; FALSE (nothing written) outside the picture.
     BOOL SetPixelValue(int x, int y, DWORD dwValue);
     COLORREF GetPixel(int x, int y) const;
     BOOL SetPixel(int x, int y, COLORREF cr);
+    // Copy uCount entries from entry uFirst. FALSE with ERROR_INVALID_HANDLE when empty, with
+    // ERROR_INVALID_PARAMETER for a count of 0 or a null pointer, without a code when the range
+    // is not inside the table.
     BOOL GetColorTable(UINT uFirst, UINT uCount, RGBQUAD* pColors) const;
     BOOL SetColorTable(UINT uFirst, UINT uCount, const RGBQUAD* pColors);
+    // Index of the entry with the least sum of channel differences, lowest index on a tie, among
+    // the header's biClrUsed entries (all when 0) and never one the depth cannot hold; -1 when
+    // there is no table (or a null pointer).
     int FindNearestColor(const RGBQUAD* pColor) const;
     int FindNearestColor(COLORREF cr) const;
 
     // ---- Span primitives ----
+    // Sets columns x1..x2 (either order, clipped to the picture) of row y to the value; at 1 bit
+    // any nonzero value is 1, at 2 and 4 bits the value's low bits count. FALSE, writing nothing,
+    // for 0xFFFFFFFF, no row table, a row outside the picture or a run wholly outside it.
     BOOL FillSpan(int x1, int x2, int y, DWORD dwValue);
+    // The first column from x towards the bound whose pixel differs from (Equal) or equals
+    // (NotEqual) the value, compared as FillSpan stores it (24 bits: the whole value); the bound
+    // is never passed. Bound + 1 (right) or - 1 (left) when none stops the scan, and at once when
+    // the start or row is off the picture, the bound is negative or not below the width, the
+    // value is 0xFFFFFFFF or there is no row table (saturated at the int range). A start beyond
+    // the bound is returned unchanged.
     int ScanRightEqual(int x, int y, int xMax, DWORD dwValue) const;
     int ScanRightNotEqual(int x, int y, int xMax, DWORD dwValue) const;
     int ScanLeftEqual(int x, int y, int xMin, DWORD dwValue) const;
@@ -77,4 +112,15 @@ public:
 
 private:
     HGLOBAL AllocDibBlock(CBitmap* pBitmap);
+
+    // The scans share one routine; bRight picks the direction, bEqual the sense.
+    template <bool bRight, bool bEqual>
+    int Scan(int x, int y, int nBound, DWORD dwValue) const;
+
+    // Extents that the row table covers: every byte that pixel access can address for x below
+    // m_nPixelWidth and y below m_nPixelRows lies inside the block. Both are 0, and m_ppRows is
+    // null, while the block does not hold the rows (run-length data not yet decoded) or the
+    // picture has no column; every pixel and span operation then fails as on an empty object.
+    int m_nPixelWidth = 0;
+    int m_nPixelRows = 0;
 };

@@ -1,1 +1,98 @@
 #include "dib/DibLayout.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+using std::uint64_t;
+
+constexpr uint64_t kMaxDword = std::numeric_limits<DWORD>::max();
+
+// a × b, or the largest 64-bit value when the product does not fit; enough for size tests,
+// since anything above 32 bits fits no block.
+uint64_t MulSaturated(uint64_t a, uint64_t b)
+{
+    if (a != 0 && b > std::numeric_limits<uint64_t>::max() / a)
+        return std::numeric_limits<uint64_t>::max();
+    return a * b;
+}
+
+uint64_t AddSaturated(uint64_t a, uint64_t b)
+{
+    return b > std::numeric_limits<uint64_t>::max() - a ? std::numeric_limits<uint64_t>::max() : a + b;
+}
+
+DWORD ToDword(uint64_t n) { return static_cast<DWORD>(std::min(n, kMaxDword)); }
+
+// The supported depth that holds a planes x bit-count product: 1, 2, 4, 8, 16, 24 or 32.
+WORD RoundedBitCount(unsigned nProduct)
+{
+    if (nProduct <= 1)
+        return 1;
+    if (nProduct == 2)
+        return 2;
+    if (nProduct <= 4)
+        return 4;
+    if (nProduct <= 8)
+        return 8;
+    if (nProduct <= 16)
+        return 16;
+    if (nProduct <= 24)
+        return 24;
+    return 32;
+}
+
+} // namespace
+
+void CDibLayout::Set(const BITMAPINFOHEADER* pHeader)
+{
+    const BITMAPINFOHEADER& h = *pHeader;
+    m_dwCompression = h.biCompression;
+    // The product is 16-bit, as the header format defines it.
+    const WORD wProduct = static_cast<WORD>(h.biPlanes * h.biBitCount);
+    m_wBitCount = RoundedBitCount(wProduct);
+
+    // Row bytes from the unrounded product; a negative width describes no row at all.
+    const std::int64_t nSignedRowBytes =
+        ((static_cast<std::int64_t>(h.biWidth) * wProduct + 31) >> 3) & ~std::int64_t{3};
+    m_nRowBytes = static_cast<int>(std::clamp<std::int64_t>(
+        nSignedRowBytes, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    m_nRowBytes64 = h.biWidth < 0 ? 0 : static_cast<uint64_t>(nSignedRowBytes);
+
+    // |biHeight| in 64 bits: 2^31 for the one height that has no 32-bit absolute value.
+    m_nRows64 = h.biHeight < 0 ? uint64_t{0} - static_cast<uint64_t>(static_cast<std::int64_t>(h.biHeight))
+                               : static_cast<uint64_t>(h.biHeight);
+    m_nRowsSize64 = MulSaturated(m_nRows64, m_nRowBytes64);
+    m_nImageSize64 = h.biSizeImage != 0 ? h.biSizeImage : m_nRowsSize64;
+    m_nFullSize64 = AddSaturated(h.biSize, m_nRowsSize64);
+
+    uint64_t nOffset = h.biSize;
+    if (m_dwCompression == BI_BITFIELDS) {
+        m_nMasksOffset = ToDword(nOffset);
+        nOffset += 3 * sizeof(DWORD);
+        m_nFullSize64 = AddSaturated(m_nFullSize64, 3 * sizeof(DWORD));
+    } else {
+        m_nMasksOffset = 0;
+    }
+    if (m_wBitCount <= 8) {
+        m_nColors = h.biClrUsed != 0 ? h.biClrUsed : DWORD{1} << m_wBitCount;
+        m_nColorTableOffset = ToDword(nOffset);
+        nOffset += uint64_t{sizeof(RGBQUAD)} * m_nColors;
+        m_nFullSize64 = AddSaturated(m_nFullSize64, uint64_t{sizeof(RGBQUAD)} << m_wBitCount);
+    } else {
+        m_nColors = 0;
+        m_nColorTableOffset = 0;
+    }
+    m_nBitsOffset = ToDword(nOffset);
+    m_nTotalSize64 = AddSaturated(nOffset, m_nImageSize64);
+
+    m_nImageSize = ToDword(m_nImageSize64);
+    m_nTotalSize = ToDword(m_nTotalSize64);
+    m_nFullSize = ToDword(m_nFullSize64);
+
+    m_bFits = h.biWidth >= 0 && m_nRows64 <= static_cast<uint64_t>(std::numeric_limits<LONG>::max()) &&
+              m_nRowBytes64 <= static_cast<uint64_t>(std::numeric_limits<int>::max()) &&
+              m_nTotalSize64 <= kMaxDword && m_nFullSize64 <= kMaxDword;
+}

@@ -1,7 +1,8 @@
 // CDibLayout: the layout of a packed DIB described by its header alone.
 //
-// Every size is computed in 64 bits from the header's fields, so no header can make a size wrap;
-// the 32-bit fields hold the values when they fit and bFits tells whether they all do.
+// Every size is computed in 64 bits from the header's fields, so no header can make a size wrap.
+// The 32-bit fields hold the values when they fit; a size that does not fit reads 0xFFFFFFFF
+// (row bytes: INT_MAX), never a small wrapped value. m_bFits tells whether they all fit.
 #pragma once
 
 #include "platform/win32/Types.h"
@@ -25,8 +26,10 @@ public:
     DWORD m_nColorTableOffset = 0; // offset of the colour table; 0 above 8 bits
     DWORD m_nFullSize = 0;       // size with a full colour table and biSizeImage ignored
 
-    // The same sizes without any truncation, and whether the 32-bit fields above hold them
-    // exactly (the height has a 32-bit absolute value, no size exceeds 32 bits).
+    // The same sizes without any truncation (saturated at 2^64 - 1), and whether the 32-bit
+    // fields above hold them exactly: the width is not negative, the height has a 32-bit
+    // absolute value, the row bytes fit an int, the total and full sizes fit 32 bits.
+    // A negative width gives m_nRowBytes64 = 0 (m_nRowBytes keeps the signed formula's result).
     std::uint64_t m_nRowBytes64 = 0;
     std::uint64_t m_nRows64 = 0;
     std::uint64_t m_nImageSize64 = 0;

@@ -1,0 +1,223 @@
+#include "dib/DibData.h"
+
+#include "dib/DibLayout.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
+const CRuntimeClass CDibData::s_runtimeClass = {"CDibData", sizeof(CDibData), &CObject::s_runtimeClass,
+                                                nullptr};
+
+const CRuntimeClass* CDibData::GetRuntimeClass() const { return &s_runtimeClass; }
+
+CDibData::~CDibData() { Destroy(); }
+
+namespace {
+
+bool IsUncompressed(DWORD dwCompression) { return dwCompression == BI_RGB || dwCompression == BI_BITFIELDS; }
+
+// Whether every byte that pixel access at wBitCount bits can address lies inside nBlockSize
+// bytes: the rows start at the layout's pixel offset, one row-bytes step apart, and a row is read
+// over the larger of its row bytes and the bytes of biWidth pixels (rounded depths can need more
+// bytes than the unrounded product gave the row).
+bool RowsInBlock(const CDibLayout& layout, LONG nWidth, WORD wBitCount, SIZE_T nBlockSize)
+{
+    if (!layout.m_bFits || nWidth < 0)
+        return false;
+    std::uint64_t nExtent = 0;
+    if (layout.m_nRows64 != 0) {
+        const std::uint64_t nPixelBytes = (static_cast<std::uint64_t>(nWidth) * wBitCount + 7) / 8;
+        nExtent = (layout.m_nRows64 - 1) * layout.m_nRowBytes64 + std::max(layout.m_nRowBytes64, nPixelBytes);
+    }
+    return layout.m_nBitsOffset + nExtent <= nBlockSize;
+}
+
+// Entry y addresses picture row y counted from the top, for either storage order.
+void FillRowTable(BYTE** ppRows, BYTE* pBits, LONG nHeight, std::uint64_t nRowBytes)
+{
+    if (nHeight > 0) {
+        for (LONG y = 0; y < nHeight; ++y)
+            ppRows[y] = pBits + static_cast<std::size_t>(nHeight - 1 - y) * nRowBytes;
+    } else {
+        for (LONG y = 0; y < -nHeight; ++y)
+            ppRows[y] = pBits + static_cast<std::size_t>(y) * nRowBytes;
+    }
+}
+
+// Lowest set bit and the length of the run of ones from there.
+void MaskRun(DWORD dwMask, WORD& wShift, WORD& wWidth)
+{
+    wShift = 0;
+    while ((dwMask & 1) == 0) {
+        dwMask >>= 1;
+        ++wShift;
+    }
+    wWidth = 0;
+    while ((dwMask & 1) != 0) {
+        dwMask >>= 1;
+        ++wWidth;
+    }
+}
+
+} // namespace
+
+BOOL CDibData::Attach(HGLOBAL hDib)
+{
+    if (hDib == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (m_hDib != nullptr)
+        return FALSE;
+    const SIZE_T nBlockSize = GlobalSize(hDib);
+    if (nBlockSize < sizeof(BITMAPINFOHEADER)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto* pStart = static_cast<BYTE*>(GlobalLock(hDib));
+    if (pStart == nullptr)
+        return FALSE;
+    auto* pHeader = reinterpret_cast<BITMAPINFOHEADER*>(pStart);
+    const CDibLayout layout(pHeader);
+    // Uncompressed rows must lie in the block; run-length data attaches before its rows are
+    // decoded into the block, so for it only the described size has to fit.
+    const bool bRowsInBlock = RowsInBlock(layout, pHeader->biWidth, layout.m_wBitCount, nBlockSize);
+    if (pHeader->biSize != sizeof(BITMAPINFOHEADER) || !layout.m_bFits || layout.m_nTotalSize64 > nBlockSize ||
+        (IsUncompressed(layout.m_dwCompression) && !bRowsInBlock)) {
+        GlobalUnlock(hDib);
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const auto nRows = static_cast<std::size_t>(layout.m_nRows64);
+    std::unique_ptr<BYTE*[]> ppRows;
+    if (bRowsInBlock && pHeader->biWidth > 0) {
+        ppRows.reset(new (std::nothrow) BYTE*[nRows]);
+        if (ppRows == nullptr) {
+            GlobalUnlock(hDib);
+            SetLastError(ERROR_OUTOFMEMORY);
+            return FALSE;
+        }
+    }
+
+    if (layout.m_nMasksOffset == 0) {
+        SetDefaultMasks(layout.m_wBitCount);
+    } else {
+        auto* pMasks = reinterpret_cast<DWORD*>(pStart + layout.m_nMasksOffset);
+        if (pMasks[0] == 0 && pMasks[1] == 0) {
+            SetDefaultMasks(layout.m_wBitCount);
+            std::copy(m_dwMask, m_dwMask + 3, pMasks);
+        } else {
+            for (int i = 0; i < 3; ++i) {
+                m_dwMask[i] = pMasks[i];
+                if (m_dwMask[i] == 0)
+                    continue;
+                WORD wWidth = 0;
+                MaskRun(m_dwMask[i], m_wShift[i], wWidth);
+                // A channel wider than 8 bits is read and written through its top 8 bits.
+                if (wWidth > 8) {
+                    m_wShift[i] = static_cast<WORD>(m_wShift[i] + wWidth - 8);
+                    wWidth = 8;
+                }
+                m_wLoss[i] = static_cast<WORD>(8 - wWidth);
+            }
+        }
+    }
+
+    m_nColors = layout.m_nColors;
+    m_hDib = hDib;
+    m_pInfoHeader = pHeader;
+    m_pBits = pStart + layout.m_nBitsOffset;
+    m_wBitCount = layout.m_wBitCount;
+    m_pColorTable = layout.m_nColorTableOffset != 0 ? reinterpret_cast<RGBQUAD*>(pStart + layout.m_nColorTableOffset)
+                                                    : nullptr;
+    if (ppRows != nullptr) {
+        m_ppRows = std::move(ppRows);
+        FillRowTable(m_ppRows.get(), m_pBits, pHeader->biHeight, layout.m_nRowBytes64);
+        m_nPixelWidth = pHeader->biWidth;
+        m_nPixelRows = static_cast<int>(nRows);
+    }
+    return TRUE;
+}
+
+HGLOBAL CDibData::Detach()
+{
+    HGLOBAL hDib = m_hDib;
+    if (hDib != nullptr) {
+        const DWORD dwError = GetLastError();
+        GlobalUnlock(hDib);
+        SetLastError(dwError);
+        m_hDib = nullptr;
+    }
+    Destroy();
+    return hDib;
+}
+
+BOOL CDibData::Destroy()
+{
+    if (m_hDib != nullptr) {
+        const DWORD dwError = GetLastError();
+        if (GlobalUnlock(m_hDib) == FALSE)
+            GlobalFree(m_hDib);
+        SetLastError(dwError);
+    }
+    m_hDib = nullptr;
+    m_pInfoHeader = nullptr;
+    m_pBits = nullptr;
+    m_ppRows.reset();
+    m_pColorTable = nullptr;
+    m_wBitCount = 0;
+    m_nColors = 0;
+    std::fill(m_dwMask, m_dwMask + 3, 0);
+    std::fill(m_wShift, m_wShift + 3, 0);
+    std::fill(m_wLoss, m_wLoss + 3, 0);
+    m_nPixelWidth = 0;
+    m_nPixelRows = 0;
+    return TRUE;
+}
+
+void CDibData::SetDefaultMasks(WORD wBitCount)
+{
+    if (wBitCount == 16) {
+        const DWORD masks[3] = {0x7C00, 0x03E0, 0x001F};
+        const WORD shifts[3] = {10, 5, 0};
+        std::copy(masks, masks + 3, m_dwMask);
+        std::copy(shifts, shifts + 3, m_wShift);
+        std::fill(m_wLoss, m_wLoss + 3, WORD{3});
+    } else if (wBitCount == 24 || wBitCount == 32) {
+        const DWORD masks[3] = {0x00FF0000, 0x0000FF00, 0x000000FF};
+        const WORD shifts[3] = {16, 8, 0};
+        std::copy(masks, masks + 3, m_dwMask);
+        std::copy(shifts, shifts + 3, m_wShift);
+        std::fill(m_wLoss, m_wLoss + 3, WORD{0});
+    }
+}
+
+void CDibData::RebuildRowTable()
+{
+    if (m_hDib == nullptr)
+        return;
+    auto* pStart = reinterpret_cast<BYTE*>(m_pInfoHeader);
+    const SIZE_T nBlockSize = GlobalSize(m_hDib);
+    const CDibLayout layout(m_pInfoHeader);
+    if (!layout.m_bFits || layout.m_nTotalSize64 > nBlockSize) {
+        // Nothing the header now describes can be trusted to lie in the block.
+        m_nColors = 0;
+        m_ppRows.reset();
+        m_nPixelWidth = 0;
+        m_nPixelRows = 0;
+        return;
+    }
+    m_nColors = layout.m_nColors;
+    m_pBits = pStart + layout.m_nBitsOffset;
+    const LONG nWidth = m_pInfoHeader->biWidth;
+    const bool bSameRows = m_ppRows != nullptr && layout.m_nRows64 == static_cast<std::uint64_t>(m_nPixelRows);
+    if (bSameRows && nWidth > 0 && RowsInBlock(layout, nWidth, m_wBitCount, nBlockSize)) {
+        FillRowTable(m_ppRows.get(), m_pBits, m_pInfoHeader->biHeight, layout.m_nRowBytes64);
+        m_nPixelWidth = nWidth;
+    } else {
+        m_ppRows.reset();
+        m_nPixelWidth = 0;
+        m_nPixelRows = 0;
+    }
+}

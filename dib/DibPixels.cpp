@@ -1,0 +1,198 @@
+#include "dib/DibData.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr DWORD kNoValue = 0xFFFFFFFF;
+
+// Bit offset, counted from the byte's top, and byte index of sub-byte pixel x.
+struct SPackedPlace {
+    std::size_t nByte;
+    unsigned nShift; // right shift that brings the pixel down to bit 0
+};
+
+SPackedPlace PackedPlace(int x, WORD wBits)
+{
+    const std::size_t nBit = static_cast<std::size_t>(x) * wBits;
+    return {nBit >> 3, 8u - wBits - static_cast<unsigned>(nBit & 7)};
+}
+
+} // namespace
+
+DWORD CDibData::ColorToValue(COLORREF cr) const
+{
+    if (cr == kNoValue)
+        return kNoValue;
+    const BYTE channels[3] = {GetRValue(cr), GetGValue(cr), GetBValue(cr)};
+    if (m_wBitCount <= 8) {
+        const RGBQUAD q = {channels[2], channels[1], channels[0], 0};
+        const int nIndex = FindNearestColor(&q);
+        return nIndex < 0 ? kNoValue : static_cast<DWORD>(nIndex);
+    }
+    if (m_wBitCount == 24 || (m_wBitCount == 32 && m_pInfoHeader->biCompression == BI_RGB))
+        return (DWORD{channels[0]} << 16) | (DWORD{channels[1]} << 8) | channels[2];
+    DWORD dwValue = 0;
+    for (int i = 0; i < 3; ++i)
+        dwValue |= ((DWORD{channels[i]} >> m_wLoss[i]) << m_wShift[i]) & m_dwMask[i];
+    return dwValue;
+}
+
+COLORREF CDibData::ValueToColor(DWORD dwValue) const
+{
+    if (dwValue == kNoValue)
+        return kNoValue;
+    if (m_wBitCount <= 8) {
+        RGBQUAD q;
+        if (!GetColorTable(dwValue, 1, &q))
+            return kNoValue;
+        return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+    }
+    if (m_wBitCount == 24 || (m_wBitCount == 32 && m_pInfoHeader->biCompression == BI_RGB))
+        return RGB(static_cast<BYTE>(dwValue >> 16), static_cast<BYTE>(dwValue >> 8), static_cast<BYTE>(dwValue));
+    BYTE channels[3];
+    for (int i = 0; i < 3; ++i)
+        channels[i] = static_cast<BYTE>(((dwValue & m_dwMask[i]) >> m_wShift[i]) << m_wLoss[i]);
+    return RGB(channels[0], channels[1], channels[2]);
+}
+
+DWORD CDibData::GetPixelValue(int x, int y) const
+{
+    if (m_ppRows == nullptr || x < 0 || x >= m_nPixelWidth || y < 0 || y >= m_nPixelRows)
+        return kNoValue;
+    const BYTE* pRow = m_ppRows[y];
+    const auto nX = static_cast<std::size_t>(x);
+    switch (m_wBitCount) {
+    case 1:
+    case 2:
+    case 4: {
+        const SPackedPlace place = PackedPlace(x, m_wBitCount);
+        return (pRow[place.nByte] >> place.nShift) & ((1u << m_wBitCount) - 1);
+    }
+    case 8:
+        return pRow[nX];
+    case 16: {
+        const BYTE* p = pRow + 2 * nX;
+        return DWORD{p[0]} | (DWORD{p[1]} << 8);
+    }
+    case 24: {
+        const BYTE* p = pRow + 3 * nX;
+        return DWORD{p[0]} | (DWORD{p[1]} << 8) | (DWORD{p[2]} << 16);
+    }
+    default: {
+        const BYTE* p = pRow + 4 * nX;
+        return DWORD{p[0]} | (DWORD{p[1]} << 8) | (DWORD{p[2]} << 16) | (DWORD{p[3]} << 24);
+    }
+    }
+}
+
+BOOL CDibData::SetPixelValue(int x, int y, DWORD dwValue)
+{
+    if (m_ppRows == nullptr || x < 0 || x >= m_nPixelWidth || y < 0 || y >= m_nPixelRows)
+        return FALSE;
+    BYTE* pRow = m_ppRows[y];
+    const auto nX = static_cast<std::size_t>(x);
+    switch (m_wBitCount) {
+    case 1:
+    case 2:
+    case 4: {
+        const SPackedPlace place = PackedPlace(x, m_wBitCount);
+        const unsigned nMask = ((1u << m_wBitCount) - 1) << place.nShift;
+        BYTE& b = pRow[place.nByte];
+        b = static_cast<BYTE>((b & ~nMask) | ((dwValue << place.nShift) & nMask));
+        break;
+    }
+    case 8:
+        pRow[nX] = static_cast<BYTE>(dwValue);
+        break;
+    case 16:
+        pRow[2 * nX] = static_cast<BYTE>(dwValue);
+        pRow[2 * nX + 1] = static_cast<BYTE>(dwValue >> 8);
+        break;
+    case 24:
+        pRow[3 * nX] = static_cast<BYTE>(dwValue);
+        pRow[3 * nX + 1] = static_cast<BYTE>(dwValue >> 8);
+        pRow[3 * nX + 2] = static_cast<BYTE>(dwValue >> 16);
+        break;
+    default:
+        for (std::size_t i = 0; i < 4; ++i)
+            pRow[4 * nX + i] = static_cast<BYTE>(dwValue >> (8 * i));
+        break;
+    }
+    return TRUE;
+}
+
+COLORREF CDibData::GetPixel(int x, int y) const { return ValueToColor(GetPixelValue(x, y)); }
+
+BOOL CDibData::SetPixel(int x, int y, COLORREF cr)
+{
+    if (cr == kNoValue)
+        return FALSE;
+    const DWORD dwValue = ColorToValue(cr);
+    if (dwValue == kNoValue)
+        return FALSE;
+    return SetPixelValue(x, y, dwValue);
+}
+
+BOOL CDibData::GetColorTable(UINT uFirst, UINT uCount, RGBQUAD* pColors) const
+{
+    if (m_hDib == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (uCount == 0 || pColors == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (m_pColorTable == nullptr || uFirst > m_nColors || uCount > m_nColors - uFirst)
+        return FALSE;
+    std::memcpy(pColors, m_pColorTable + uFirst, std::size_t{uCount} * sizeof(RGBQUAD));
+    return TRUE;
+}
+
+BOOL CDibData::SetColorTable(UINT uFirst, UINT uCount, const RGBQUAD* pColors)
+{
+    if (m_hDib == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (uCount == 0 || pColors == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (m_pColorTable == nullptr || uFirst > m_nColors || uCount > m_nColors - uFirst)
+        return FALSE;
+    std::memmove(m_pColorTable + uFirst, pColors, std::size_t{uCount} * sizeof(RGBQUAD));
+    return TRUE;
+}
+
+int CDibData::FindNearestColor(const RGBQUAD* pColor) const
+{
+    if (m_pColorTable == nullptr || pColor == nullptr)
+        return -1;
+    // The header's count, but never past the table or past what the depth can index.
+    DWORD nEntries = m_pInfoHeader->biClrUsed != 0 ? m_pInfoHeader->biClrUsed : m_nColors;
+    nEntries = std::min({nEntries, m_nColors, DWORD{1} << m_wBitCount});
+    DWORD dwBest = 0xFFFFFFFF;
+    int nResult = -1;
+    for (DWORD i = 0; i < nEntries && dwBest != 0; ++i) {
+        const RGBQUAD& e = m_pColorTable[i];
+        const auto dwDistance = static_cast<DWORD>(std::abs(e.rgbRed - pColor->rgbRed) +
+                                                   std::abs(e.rgbGreen - pColor->rgbGreen) +
+                                                   std::abs(e.rgbBlue - pColor->rgbBlue));
+        if (dwDistance < dwBest) {
+            dwBest = dwDistance;
+            nResult = static_cast<int>(i);
+        }
+    }
+    return nResult;
+}
+
+int CDibData::FindNearestColor(COLORREF cr) const
+{
+    const RGBQUAD q = {GetBValue(cr), GetGValue(cr), GetRValue(cr), 0};
+    return FindNearestColor(&q);
+}
