@@ -1,0 +1,121 @@
+// Copies between the bitmaps of two device contexts, with stretching and format conversion.
+#include "platform/win32/Gdi.h"
+
+#include "platform/win32/GdiState.h"
+#include "platform/win32/LastError.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// For each of nDest destination steps, the source index it shows (nearest-neighbour: step i
+// takes source i * nSource / nDest), mirrored when bMirror.
+std::vector<LONG> StepMap(LONG nDest, LONG nSource, bool bMirror)
+{
+    std::vector<LONG> map(static_cast<SIZE_T>(nDest));
+    for (LONG i = 0; i < nDest; ++i) {
+        const LONG j = static_cast<LONG>(static_cast<std::int64_t>(i) * nSource / nDest);
+        map[static_cast<SIZE_T>(i)] = bMirror ? nSource - 1 - j : j;
+    }
+    return map;
+}
+
+} // namespace
+
+BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,
+                int ySrc, int wSrc, int hSrc, DWORD rop)
+{
+    DrawTarget target;
+    if (!GetDrawTarget(hdcDest, target))
+        return FALSE;
+    const DeviceContext* pSrcDC = FindDC(hdcSrc);
+    if (pSrcDC == nullptr)
+        return FALSE;
+    const BitmapObject* pSource = FindBitmap(pSrcDC->hBitmap);
+    if (pSource == nullptr)
+        return FALSE;
+    if (rop != SRCCOPY) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (wDest == 0 || hDest == 0 || wSrc == 0 || hSrc == 0)
+        return TRUE;
+
+    // Both rectangles in device coordinates, with negative extents turned into mirroring.
+    const POINT d = target.pDC->ToDevice(xDest, yDest);
+    const POINT s = pSrcDC->ToDevice(xSrc, ySrc);
+    const LONG nDestW = std::abs(wDest), nDestH = std::abs(hDest);
+    const LONG nSrcW = std::abs(wSrc), nSrcH = std::abs(hSrc);
+    const LONG nDestLeft = wDest > 0 ? d.x : d.x + wDest;
+    const LONG nDestTop = hDest > 0 ? d.y : d.y + hDest;
+    const LONG nSrcLeft = wSrc > 0 ? s.x : s.x + wSrc;
+    const LONG nSrcTop = hSrc > 0 ? s.y : s.y + hSrc;
+    const std::vector<LONG> columns = StepMap(nDestW, nSrcW, (wDest < 0) != (wSrc < 0));
+    const std::vector<LONG> rows = StepMap(nDestH, nSrcH, (hDest < 0) != (hSrc < 0));
+
+    const DibFormat& src = pSource->format;
+    BitmapObject& dstBitmap = *target.pBitmap;
+    const DibFormat& dst = dstBitmap.format;
+    // A copy within one bitmap reads from a snapshot, so overlapping rectangles copy correctly.
+    std::vector<BYTE> snapshot;
+    const BYTE* pSrcBits = pSource->pBits.get();
+    if (pSource == &dstBitmap) {
+        snapshot.assign(pSrcBits, pSrcBits + src.ImageSize());
+        pSrcBits = snapshot.data();
+    }
+    CValueConverter convert(src, dst);
+    const bool bUnscaled = nDestW == nSrcW && (wDest < 0) == (wSrc < 0);
+    const RECT destRect{nDestLeft, nDestTop, nDestLeft + nDestW, nDestTop + nDestH};
+
+    std::vector<DWORD> rowValues(static_cast<SIZE_T>(nDestW));
+    LONG nConvertedRow = -1;
+    for (LONG i = 0; i < nDestH; ++i) {
+        const LONG yd = nDestTop + i;
+        const LONG ys = nSrcTop + rows[static_cast<SIZE_T>(i)];
+        if (ys < 0 || ys >= src.nHeight)
+            continue;
+        for (const RECT& visible : target.visible) {
+            if (yd < visible.top || yd >= visible.bottom)
+                continue;
+            const RECT part = IntersectRects(visible, destRect);
+            // Columns whose source lies inside the source bitmap.
+            LONG x0 = part.left, x1 = part.right;
+            if (bUnscaled) {
+                x0 = std::max(x0, nDestLeft - nSrcLeft);
+                x1 = std::min(x1, nDestLeft - nSrcLeft + src.nWidth);
+                if (x0 < x1)
+                    ConvertPixels(src, pSrcBits, ys, nSrcLeft + (x0 - nDestLeft), dst,
+                                  dstBitmap.pBits.get(), yd, x0, x1 - x0, convert);
+                continue;
+            }
+            if (nConvertedRow != ys) {
+                const BYTE* pSrcRow = pSrcBits + src.RowOffset(ys);
+                for (LONG k = 0; k < nDestW; ++k) {
+                    const LONG xs = nSrcLeft + columns[static_cast<SIZE_T>(k)];
+                    rowValues[static_cast<SIZE_T>(k)] =
+                        xs >= 0 && xs < src.nWidth
+                            ? convert(ReadPixelValue(pSrcRow, xs, src.wBitCount))
+                            : 0;
+                }
+                nConvertedRow = ys;
+            }
+            BYTE* pDstRow = dstBitmap.Row(yd);
+            for (LONG x = x0; x < x1; ++x) {
+                const LONG k = x - nDestLeft;
+                const LONG xs = nSrcLeft + columns[static_cast<SIZE_T>(k)];
+                if (xs >= 0 && xs < src.nWidth)
+                    WritePixelValue(pDstRow, x, dst.wBitCount, rowValues[static_cast<SIZE_T>(k)]);
+            }
+        }
+    }
+    return TRUE;
+}
+
+BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop)
+{
+    return StretchBlt(hdc, x, y, cx, cy, hdcSrc, x1, y1, cx, cy, rop);
+}

@@ -1,0 +1,413 @@
+// Memory device contexts: creation, selection, attributes, origins, the clip region and the
+// colour table of a selected DIB section.
+#include "platform/win32/Gdi.h"
+
+#include "platform/win32/GdiState.h"
+#include "platform/win32/HandleTable.h"
+#include "platform/win32/LastError.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+CHandleTable<DeviceContext>& Contexts()
+{
+    static CHandleTable<DeviceContext> table(0x3000);
+    return table;
+}
+
+// Adds one selection of the object by hdc; a non-stock bitmap can be held by one context only.
+bool Hold(HGDIOBJ h, HDC hdc)
+{
+    GdiObject* pObject = FindGdiObject(h);
+    if (pObject == nullptr)
+        return false;
+    if (pObject->dwType == OBJ_BITMAP && !pObject->bStock) {
+        if (pObject->bitmap.hSelectedIn != nullptr && pObject->bitmap.hSelectedIn != hdc) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return false;
+        }
+        pObject->bitmap.hSelectedIn = hdc;
+    }
+    ++pObject->nSelections;
+    return true;
+}
+
+void Release(HGDIOBJ h)
+{
+    GdiObject* pObject = FindGdiObject(h);
+    if (pObject == nullptr)
+        return;
+    --pObject->nSelections;
+    if (pObject->dwType == OBJ_BITMAP && pObject->nSelections == 0)
+        pObject->bitmap.hSelectedIn = nullptr;
+}
+
+RECT SurfaceRect(const DeviceContext& dc)
+{
+    const BitmapObject* pBitmap = FindBitmap(dc.hBitmap);
+    if (pBitmap == nullptr)
+        return RECT{0, 0, 0, 0};
+    return RECT{0, 0, pBitmap->format.nWidth, pBitmap->format.nHeight};
+}
+
+// The rectangle in device coordinates, with left <= right and top <= bottom.
+RECT DeviceRect(const DeviceContext& dc, int left, int top, int right, int bottom)
+{
+    const POINT a = dc.ToDevice(left, top);
+    const POINT b = dc.ToDevice(right, bottom);
+    return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+// Gives the context a region of its own (the whole surface) before it is changed.
+void MakeClipRegion(DeviceContext& dc)
+{
+    if (!dc.bHasClip) {
+        dc.clip.assign(1, SurfaceRect(dc));
+        dc.bHasClip = true;
+    }
+}
+
+std::vector<RECT> VisibleRects(const DeviceContext& dc)
+{
+    const RECT surface = SurfaceRect(dc);
+    std::vector<RECT> visible;
+    if (!dc.bHasClip) {
+        if (!IsEmptyRect(surface))
+            visible.push_back(surface);
+        return visible;
+    }
+    for (const RECT& r : dc.clip) {
+        const RECT part = IntersectRects(r, surface);
+        if (!IsEmptyRect(part))
+            visible.push_back(part);
+    }
+    return visible;
+}
+
+int RegionType(const DeviceContext& dc)
+{
+    const SIZE_T n = VisibleRects(dc).size();
+    return n == 0 ? NULLREGION : n == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+} // namespace
+
+RECT IntersectRects(const RECT& a, const RECT& b)
+{
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
+DeviceContext* FindDC(HDC h)
+{
+    return Contexts().Find(h);
+}
+
+bool GetDrawTarget(HDC hdc, DrawTarget& target)
+{
+    target.pDC = FindDC(hdc);
+    if (target.pDC == nullptr)
+        return false;
+    target.pBitmap = FindBitmap(target.pDC->hBitmap);
+    if (target.pBitmap == nullptr)
+        return false;
+    target.visible = VisibleRects(*target.pDC);
+    return true;
+}
+
+HDC CreateCompatibleDC(HDC hdc)
+{
+    if (hdc != nullptr && FindDC(hdc) == nullptr)
+        return nullptr;
+    DeviceContext dc;
+    dc.hBitmap = DefaultBitmap();
+    dc.hPen = static_cast<HPEN>(GetStockObject(BLACK_PEN));
+    dc.hBrush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    const HDC hNew = static_cast<HDC>(Contexts().Add(std::move(dc)));
+    Hold(DefaultBitmap(), hNew);
+    Hold(GetStockObject(BLACK_PEN), hNew);
+    Hold(GetStockObject(WHITE_BRUSH), hNew);
+    return hNew;
+}
+
+BOOL DeleteDC(HDC hdc)
+{
+    const DeviceContext* pDC = FindDC(hdc);
+    if (pDC == nullptr)
+        return FALSE;
+    Release(pDC->hBitmap);
+    Release(pDC->hPen);
+    Release(pDC->hBrush);
+    return Contexts().Remove(hdc) ? TRUE : FALSE;
+}
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
+{
+    DeviceContext* pDC = FindDC(hdc);
+    if (pDC == nullptr)
+        return nullptr;
+    const GdiObject* pObject = FindGdiObject(h);
+    if (pObject == nullptr)
+        return nullptr;
+    const DWORD dwType = pObject->dwType;
+    const HGDIOBJ hPrevious = dwType == OBJ_BITMAP ? static_cast<HGDIOBJ>(pDC->hBitmap)
+                              : dwType == OBJ_PEN  ? static_cast<HGDIOBJ>(pDC->hPen)
+                                                   : static_cast<HGDIOBJ>(pDC->hBrush);
+    if (hPrevious == h)
+        return hPrevious;
+    if (!Hold(h, hdc))
+        return nullptr;
+    Release(hPrevious);
+    if (dwType == OBJ_BITMAP)
+        pDC->hBitmap = static_cast<HBITMAP>(h);
+    else if (dwType == OBJ_PEN)
+        pDC->hPen = static_cast<HPEN>(h);
+    else
+        pDC->hBrush = static_cast<HBRUSH>(h);
+    return hPrevious;
+}
+
+int SetROP2(HDC hdc, int rop2)
+{
+    DeviceContext* pDC = FindDC(hdc);
+    if (pDC == nullptr)
+        return 0;
+    if (rop2 < R2_BLACK || rop2 > R2_WHITE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return std::exchange(pDC->nRop2, rop2);
+}
+
+int GetROP2(HDC hdc)
+{
+    const DeviceContext* pDC = FindDC(hdc);
+    return pDC != nullptr ? pDC->nRop2 : 0;
+}
+
+COLORREF SetBkColor(HDC hdc, COLORREF color)
+{
+    DeviceContext* pDC = FindDC(hdc);
+    return pDC != nullptr ? std::exchange(pDC->crBk, color & 0x00FFFFFF) : CLR_INVALID;
+}
+
+COLORREF GetBkColor(HDC hdc)
+{
+    const DeviceContext* pDC = FindDC(hdc);
+    return pDC != nullptr ? pDC->crBk : CLR_INVALID;
+}
+
+COLORREF SetTextColor(HDC hdc, COLORREF color)
+{
+    DeviceContext* pDC = FindDC(hdc);
+    return pDC != nullptr ? std::exchange(pDC->crText, color & 0x00FFFFFF) : CLR_INVALID;
+}
+
+COLORREF GetTextColor(HDC hdc)
+{
+    const DeviceContext* pDC = FindDC(hdc);
+    return pDC != nullptr ? pDC->crText : CLR_INVALID;
+}
+
+int SetBkMode(HDC hdc, int mode)
+{
+    DeviceContext* pDC = FindDC(hdc);
+    if (pDC == nullptr)
+        return 0;
+    if (mode != OPAQUE && mode != TRANSPARENT) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return std::exchange(pDC->nBkMode, mode);
+}
+
+int GetBkMode(HDC hdc)
+{
+    const DeviceContext* pDC = FindDC(hdc);
+    return pDC != nullptr ? pDC->nBkMode : 0;
+}
+
+namespace {
+
+BOOL SetOrigin(HDC hdc, POINT DeviceContext::*pOrigin, int x, int y, LPPOINT lppt)
+{
+    DeviceContext* pDC = FindDC(hdc);
+    if (pDC == nullptr)
+        return FALSE;
+    if (lppt != nullptr)
+        *lppt = pDC->*pOrigin;
+    pDC->*pOrigin = POINT{x, y};
+    return TRUE;
+}
+
+BOOL GetOrigin(HDC hdc, POINT DeviceContext::*pOrigin, LPPOINT lppt)
+{
+    const DeviceContext* pDC = FindDC(hdc);
+    if (pDC == nullptr || lppt == nullptr) {
+        if (pDC != nullptr)
+            SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *lppt = pDC->*pOrigin;
+    return TRUE;
+}
+
+} // namespace
+
+BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
+{
+    return SetOrigin(hdc, &DeviceContext::ptViewportOrg, x, y, lppt);
+}
+
+BOOL GetViewportOrgEx(HDC hdc, LPPOINT lppt)
+{
+    return GetOrigin(hdc, &DeviceContext::ptViewportOrg, lppt);
+}
+
+BOOL SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt)
+{
+    return SetOrigin(hdc, &DeviceContext::ptWindowOrg, x, y, lppt);
+}
+
+BOOL GetWindowOrgEx(HDC hdc, LPPOINT lppt)
+{
+    return GetOrigin(hdc, &DeviceContext::ptWindowOrg, lppt);
+}
+
+int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom)
+{
+    DeviceContext* pDC = FindDC(hdc);
+    if (pDC == nullptr)
+        return ERROR;
+    const RECT cut = DeviceRect(*pDC, left, top, right, bottom);
+    MakeClipRegion(*pDC);
+    std::vector<RECT> kept;
+    for (const RECT& r : pDC->clip) {
+        const RECT overlap = IntersectRects(r, cut);
+        if (IsEmptyRect(overlap)) {
+            kept.push_back(r);
+            continue;
+        }
+        // What is left of r: the bands above and below the cut, then the parts beside it.
+        const RECT pieces[] = {{r.left, r.top, r.right, overlap.top},
+                               {r.left, overlap.bottom, r.right, r.bottom},
+                               {r.left, overlap.top, overlap.left, overlap.bottom},
+                               {overlap.right, overlap.top, r.right, overlap.bottom}};
+        for (const RECT& piece : pieces) {
+            if (!IsEmptyRect(piece))
+                kept.push_back(piece);
+        }
+    }
+    pDC->clip = std::move(kept);
+    return RegionType(*pDC);
+}
+
+int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom)
+{
+    DeviceContext* pDC = FindDC(hdc);
+    if (pDC == nullptr)
+        return ERROR;
+    const RECT keep = DeviceRect(*pDC, left, top, right, bottom);
+    MakeClipRegion(*pDC);
+    std::vector<RECT> kept;
+    for (const RECT& r : pDC->clip) {
+        const RECT part = IntersectRects(r, keep);
+        if (!IsEmptyRect(part))
+            kept.push_back(part);
+    }
+    pDC->clip = std::move(kept);
+    return RegionType(*pDC);
+}
+
+int SelectClipRgn(HDC hdc, HRGN hrgn)
+{
+    DeviceContext* pDC = FindDC(hdc);
+    if (pDC == nullptr)
+        return ERROR;
+    if (hrgn != nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return ERROR;
+    }
+    pDC->bHasClip = false;
+    pDC->clip.clear();
+    return RegionType(*pDC);
+}
+
+int GetClipBox(HDC hdc, LPRECT lprect)
+{
+    const DeviceContext* pDC = FindDC(hdc);
+    if (pDC == nullptr)
+        return ERROR;
+    if (lprect == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return ERROR;
+    }
+    const std::vector<RECT> visible = VisibleRects(*pDC);
+    if (visible.empty()) {
+        *lprect = RECT{0, 0, 0, 0};
+        return NULLREGION;
+    }
+    RECT box = visible.front();
+    for (const RECT& r : visible) {
+        box.left = std::min(box.left, r.left);
+        box.top = std::min(box.top, r.top);
+        box.right = std::max(box.right, r.right);
+        box.bottom = std::max(box.bottom, r.bottom);
+    }
+    const LONG dx = pDC->ptWindowOrg.x - pDC->ptViewportOrg.x;
+    const LONG dy = pDC->ptWindowOrg.y - pDC->ptViewportOrg.y;
+    *lprect = RECT{box.left + dx, box.top + dy, box.right + dx, box.bottom + dy};
+    return visible.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+namespace {
+
+// The selected DIB section of 8 bits or less, or null (with an error code set).
+BitmapObject* SelectedPaletteSection(HDC hdc)
+{
+    const DeviceContext* pDC = FindDC(hdc);
+    if (pDC == nullptr)
+        return nullptr;
+    BitmapObject* pBitmap = FindBitmap(pDC->hBitmap);
+    if (pBitmap == nullptr || !pBitmap->bSection || !pBitmap->format.HasPalette()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return pBitmap;
+}
+
+} // namespace
+
+UINT GetDIBColorTable(HDC hdc, UINT iStart, UINT cEntries, RGBQUAD* prgbq)
+{
+    const BitmapObject* pBitmap = SelectedPaletteSection(hdc);
+    if (pBitmap == nullptr || prgbq == nullptr)
+        return 0;
+    const std::vector<RGBQUAD>& colors = pBitmap->format.colors;
+    if (iStart >= colors.size())
+        return 0;
+    const UINT nCount = std::min<UINT>(cEntries, static_cast<UINT>(colors.size()) - iStart);
+    std::memcpy(prgbq, colors.data() + iStart, nCount * sizeof(RGBQUAD));
+    return nCount;
+}
+
+UINT SetDIBColorTable(HDC hdc, UINT iStart, UINT cEntries, const RGBQUAD* prgbq)
+{
+    BitmapObject* pBitmap = SelectedPaletteSection(hdc);
+    if (pBitmap == nullptr || prgbq == nullptr)
+        return 0;
+    std::vector<RGBQUAD>& colors = pBitmap->format.colors;
+    if (iStart >= colors.size())
+        return 0;
+    const UINT nCount = std::min<UINT>(cEntries, static_cast<UINT>(colors.size()) - iStart);
+    std::memcpy(colors.data() + iStart, prgbq, nCount * sizeof(RGBQUAD));
+    return nCount;
+}
+
+SIZE_T DeviceContextCount()
+{
+    return Contexts().Count();
+}
