@@ -1,0 +1,166 @@
+// Packed DIBs built byte by byte, and a plain per-pixel model of the row bytes, for the tests of
+// the DIB object, its pixel access and its span primitives. Nothing here uses the code under test.
+#pragma once
+
+#include "dib/DibData.h"
+#include "platform/win32/win32.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace dibcheck {
+
+struct SDibSpec {
+    LONG nWidth = 1;
+    LONG nHeight = 1; // negative: top-down
+    WORD wBits = 8;
+    DWORD dwCompression = BI_RGB;
+    DWORD adwMasks[3] = {0, 0, 0}; // written when dwCompression is BI_BITFIELDS
+    DWORD dwClrUsed = 0;
+    std::vector<RGBQUAD> table; // written from entry 0
+    DWORD dwSizeImage = 0;
+    WORD wPlanes = 1;
+};
+
+inline SDibSpec DibSpec(LONG nWidth, LONG nHeight, WORD wBits, DWORD dwCompression = BI_RGB)
+{
+    SDibSpec spec;
+    spec.nWidth = nWidth;
+    spec.nHeight = nHeight;
+    spec.wBits = wBits;
+    spec.dwCompression = dwCompression;
+    return spec;
+}
+
+constexpr RGBQUAD Quad(BYTE r, BYTE g, BYTE b) { return RGBQUAD{b, g, r, 0}; }
+
+inline std::size_t RowBytes(LONG nWidth, unsigned nBits)
+{
+    return ((static_cast<std::size_t>(nWidth) * nBits + 31) / 32) * 4;
+}
+inline std::size_t Rows(LONG nHeight) { return nHeight < 0 ? std::size_t(-std::int64_t{nHeight}) : std::size_t(nHeight); }
+inline std::size_t MaskBytes(const SDibSpec& s) { return s.dwCompression == BI_BITFIELDS ? 12 : 0; }
+inline std::size_t TableEntries(const SDibSpec& s)
+{
+    return s.wBits > 8 ? 0 : s.dwClrUsed != 0 ? s.dwClrUsed : std::size_t{1} << s.wBits;
+}
+inline std::size_t BitsOffset(const SDibSpec& s) { return 40 + MaskBytes(s) + 4 * TableEntries(s); }
+
+// Header, masks, table and zero rows (rows x row bytes, whatever biSizeImage says).
+inline std::vector<BYTE> PackedDib(const SDibSpec& s)
+{
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof h;
+    h.biWidth = s.nWidth;
+    h.biHeight = s.nHeight;
+    h.biPlanes = s.wPlanes;
+    h.biBitCount = s.wBits;
+    h.biCompression = s.dwCompression;
+    h.biSizeImage = s.dwSizeImage;
+    h.biClrUsed = s.dwClrUsed;
+    std::vector<BYTE> bytes(BitsOffset(s) + Rows(s.nHeight) * RowBytes(s.nWidth, s.wBits * s.wPlanes));
+    std::memcpy(bytes.data(), &h, sizeof h);
+    if (MaskBytes(s) != 0)
+        std::memcpy(bytes.data() + 40, s.adwMasks, 12);
+    if (!s.table.empty())
+        std::memcpy(bytes.data() + 40 + MaskBytes(s), s.table.data(), 4 * s.table.size());
+    return bytes;
+}
+
+// Owns a movable block until Release() hands it on (to a successful Attach).
+class CBlock {
+public:
+    explicit CBlock(const std::vector<BYTE>& bytes) : CBlock(bytes.size())
+    {
+        if (m_hMem != nullptr && !bytes.empty()) {
+            std::memcpy(GlobalLock(m_hMem), bytes.data(), bytes.size());
+            GlobalUnlock(m_hMem);
+        }
+    }
+    explicit CBlock(SIZE_T nBytes) : m_hMem(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, nBytes)) {}
+    ~CBlock()
+    {
+        if (m_hMem != nullptr)
+            GlobalFree(m_hMem);
+    }
+    CBlock(const CBlock&) = delete;
+    CBlock& operator=(const CBlock&) = delete;
+
+    HGLOBAL Get() const { return m_hMem; }
+    HGLOBAL Release()
+    {
+        HGLOBAL h = m_hMem;
+        m_hMem = nullptr;
+        return h;
+    }
+
+private:
+    HGLOBAL m_hMem;
+};
+
+// Attaches the bytes to dib; on success the object owns the block.
+inline ::testing::AssertionResult AttachBytes(CDibData& dib, const std::vector<BYTE>& bytes)
+{
+    CBlock block(bytes);
+    if (!dib.Attach(block.Get()))
+        return ::testing::AssertionFailure() << "Attach refused, error " << GetLastError();
+    block.Release();
+    return ::testing::AssertionSuccess();
+}
+
+// Picture row y (from the top) of an attached object, found from the header alone.
+inline BYTE* RawRow(const CDibData& dib, int y)
+{
+    const BITMAPINFOHEADER& h = *dib.m_pInfoHeader;
+    const std::size_t nStored = h.biHeight > 0 ? Rows(h.biHeight) - 1 - std::size_t(y) : std::size_t(y);
+    return dib.m_pBits + nStored * RowBytes(h.biWidth, h.biBitCount);
+}
+
+// ---- The model: one pixel at a time, straight from the bit layout ----
+
+inline DWORD ModelGet(const BYTE* pRow, unsigned nBits, int x)
+{
+    if (nBits < 8) {
+        const std::size_t nBit = std::size_t(x) * nBits;
+        return (pRow[nBit / 8] >> (8 - nBits - nBit % 8)) & ((1u << nBits) - 1);
+    }
+    DWORD v = 0;
+    for (unsigned i = 0; i < nBits / 8; ++i)
+        v |= DWORD{pRow[std::size_t(x) * (nBits / 8) + i]} << (8 * i);
+    return v;
+}
+
+inline void ModelSet(BYTE* pRow, unsigned nBits, int x, DWORD v)
+{
+    if (nBits < 8) {
+        const std::size_t nBit = std::size_t(x) * nBits;
+        const unsigned nShift = 8 - nBits - nBit % 8;
+        const unsigned nMask = ((1u << nBits) - 1) << nShift;
+        BYTE& b = pRow[nBit / 8];
+        b = BYTE((b & ~nMask) | ((v << nShift) & nMask));
+        return;
+    }
+    for (unsigned i = 0; i < nBits / 8; ++i)
+        pRow[std::size_t(x) * (nBits / 8) + i] = BYTE(v >> (8 * i));
+}
+
+// The pixel a run fill stores for a value: any nonzero value is 1 at 1 bit, else the low bits.
+inline DWORD ModelFillPixel(unsigned nBits, DWORD v)
+{
+    if (nBits == 1)
+        return v != 0 ? 1 : 0;
+    return nBits == 32 ? v : v & ((DWORD{1} << nBits) - 1);
+}
+
+// Whether a scan counts the pixel as equal to the value (24 bits: the whole value).
+inline bool ModelMatches(unsigned nBits, DWORD dwPixel, DWORD v)
+{
+    return nBits == 24 ? dwPixel == v : dwPixel == ModelFillPixel(nBits, v);
+}
+
+constexpr WORD kDepths[] = {1, 2, 4, 8, 16, 24, 32};
+
+} // namespace dibcheck
