@@ -1,0 +1,80 @@
+// Checking and decoding of ".bmp" file images in memory, for the loader behind LoadImage.
+// Pure functions: no file access, no GDI objects, nothing global.
+//
+// Reads the ".bmp" files of every common writer: BITMAPCOREHEADER (12 bytes, RGBTRIPLE colour
+// table), the OS/2 2.x headers (16 and 64 bytes), BITMAPINFOHEADER and its 52/56-byte V2/V3,
+// BITMAPV4HEADER and BITMAPV5HEADER forms (channel masks inside the header); 1, 4, 8, 16, 24 and
+// 32 bits per pixel; BI_RGB, BI_BITFIELDS (also BI_ALPHABITFIELDS, alpha ignored), BI_RLE8 and
+// BI_RLE4; bottom-up and top-down rows. bfOffBits says where the pixels start.
+//
+// The picture is described as a DIB section with a 40-byte header, in the file's row order:
+// BI_RGB, or BI_BITFIELDS with the file's three masks for 16- and 32-bit bit-field files;
+// run-length files are decompressed into bottom-up BI_RGB rows, and pixels the stream never
+// sets are 0. Uncompressed rows are the file's rows, byte for byte.
+//
+// Refused: 2-bit files (as on the real platform), other depths and compressions (JPEG, PNG,
+// Huffman, RLE24), top-down run-length files, widths below 1, height 0, unknown header sizes,
+// bit-field masks that are empty, not contiguous, overlapping or wider than the pixel, colour
+// tables or pixel rows that do not fit in the file, palette pictures whose table is empty
+// (bfOffBits right after the header), and pictures above kMaxDecodedImageBytes.
+//
+// Allocation bound: nothing is allocated for pixels until the header has been checked against
+// the file. Uncompressed rows must lie in the file (the last row's padding may be missing), so
+// the section is never larger than the file's pixel data (plus row padding). A run-length code
+// of 2 bytes paints at most 255 pixels, so N bytes of stream paint at most 128 * N pixels; a
+// run-length picture with more pixels than that is refused unless its section takes at most
+// kRleAlwaysAllowedBytes (small pictures whose stream ends early or skips with deltas).
+#pragma once
+
+#include "platform/win32/Types.h"
+
+#include <cstddef>
+#include <vector>
+
+// The largest pixel array a decoded picture may have: that of the largest DIB section the GDI
+// makes.
+constexpr std::size_t kMaxDecodedImageBytes = 0x7FFFFFFF;
+
+// Run-length pictures whose section takes at most this many bytes are never refused for the
+// shortness of their stream.
+constexpr std::size_t kRleAlwaysAllowedBytes = std::size_t{1} << 20;
+
+// A 40-byte header followed by room for three masks or a full 256-entry colour table: the
+// BITMAPINFO that describes the section.
+struct CBitmapInfo256 {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[256];
+
+    const BITMAPINFO* AsBitmapInfo() const { return reinterpret_cast<const BITMAPINFO*>(this); }
+};
+
+// What a checked bitmap file holds, and where.
+struct CBitmapFileLayout {
+    CBitmapInfo256 info{};        // the section's header, then its masks or colour table
+    DWORD dwMasks[3] = {0, 0, 0}; // red, green, blue masks when the section is BI_BITFIELDS
+    UINT nColors = 0;             // colour-table entries in info (0 above 8 bits per pixel)
+    DWORD dwFileCompression = 0;  // BI_RGB (also for bit fields), BI_RLE8 or BI_RLE4
+    std::size_t nPixelOffset = 0; // where the pixel data starts in the file
+    std::size_t cbStride = 0;     // bytes of one section row, a multiple of 4
+    std::size_t cbImage = 0;      // bytes of all section rows (= info.bmiHeader.biSizeImage)
+};
+
+// Checks the file image pData[0, cbData) and describes the section it becomes. Returns false
+// for every file it refuses (see above); reads nothing outside the data and allocates nothing.
+bool ParseBitmapFile(const BYTE* pData, std::size_t cbData, CBitmapFileLayout& layout);
+
+// Writes the pixels of a file that ParseBitmapFile accepted into pBits, the section's rows
+// (layout.cbImage bytes, which must be available): copied rows, or decompressed rows with the
+// unset pixels 0. Never reads outside pData[0, cbData).
+void DecodeBitmapPixels(const BYTE* pData, std::size_t cbData, const CBitmapFileLayout& layout,
+                        BYTE* pBits);
+
+// A decoded picture in memory: the section's description and its rows.
+struct CDecodedBitmap {
+    CBitmapFileLayout layout;
+    std::vector<BYTE> bits; // layout.cbImage bytes
+};
+
+// ParseBitmapFile, then DecodeBitmapPixels into out.bits. False (out unspecified) when the
+// file is refused or the rows cannot be allocated.
+bool DecodeBitmapFile(const BYTE* pData, std::size_t cbData, CDecodedBitmap& out);
