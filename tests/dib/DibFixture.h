@@ -86,11 +86,9 @@ inline BYTE* RawRow(const CDibData& dib, int y)
     return dib.m_pBits + size_t(nStored) * size_t(RowBytes(h.biWidth, h.biBitCount));
 }
 
-// Writes a pixel value straight into the row bytes (sub-byte pixels from the top bit down).
-inline void PutRaw(CDibData& dib, int x, int y, DWORD value)
+// Writes a pixel value straight into row bytes (sub-byte pixels from the top bit down).
+inline void PutRawBits(BYTE* row, int x, WORD bits, DWORD value)
 {
-    BYTE* row = RawRow(dib, y);
-    const WORD bits = dib.m_pInfoHeader->biBitCount;
     if (bits < 8) {
         const int perByte = 8 / bits;
         const int shift = 8 - bits * (x % perByte + 1);
@@ -100,6 +98,11 @@ inline void PutRaw(CDibData& dib, int x, int y, DWORD value)
     } else {
         std::memcpy(row + size_t(x) * (bits / 8), &value, bits / 8);
     }
+}
+
+inline void PutRaw(CDibData& dib, int x, int y, DWORD value)
+{
+    PutRawBits(RawRow(dib, y), x, dib.m_pInfoHeader->biBitCount, value);
 }
 
 inline DWORD GetRaw(const CDibData& dib, int x, int y)

@@ -1,0 +1,215 @@
+#include "dib/DibData.h"
+#include "dib/DibLayout.h"
+#include "dib/GlobalBlock.h"
+
+#include "platform/afx/Bitmap.h"
+#include "platform/win32/Gdi.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// A memory device context compatible with the screen, deleted by the scope that made it without
+// disturbing the thread's last-error code.
+class CScreenMemoryDC {
+public:
+    CScreenMemoryDC() : m_hDC(CreateCompatibleDC(nullptr)) {}
+    ~CScreenMemoryDC()
+    {
+        if (m_hDC != nullptr) {
+            const DWORD dwError = GetLastError();
+            DeleteDC(m_hDC);
+            SetLastError(dwError);
+        }
+    }
+    CScreenMemoryDC(const CScreenMemoryDC&) = delete;
+    CScreenMemoryDC& operator=(const CScreenMemoryDC&) = delete;
+
+    HDC Get() const { return m_hDC; }
+
+private:
+    HDC m_hDC;
+};
+
+// Selects an object into a context; the scope that did it selects the previous one back.
+class CSelection {
+public:
+    CSelection(HDC hDC, HGDIOBJ hObject) : m_hDC(hDC), m_hPrevious(SelectObject(hDC, hObject)) {}
+    ~CSelection()
+    {
+        if (m_hPrevious != nullptr) {
+            const DWORD dwError = GetLastError();
+            SelectObject(m_hDC, m_hPrevious);
+            SetLastError(dwError);
+        }
+    }
+    CSelection(const CSelection&) = delete;
+    CSelection& operator=(const CSelection&) = delete;
+
+    bool IsSelected() const { return m_hPrevious != nullptr; }
+
+private:
+    HDC m_hDC;
+    HGDIOBJ m_hPrevious;
+};
+
+// A CBitmap around a handle that it neither deletes nor keeps.
+class CBorrowedBitmap {
+public:
+    explicit CBorrowedBitmap(HBITMAP hBitmap)
+    {
+        if (hBitmap != nullptr)
+            m_bitmap.Attach(hBitmap);
+    }
+    ~CBorrowedBitmap() { m_bitmap.Detach(); }
+    CBorrowedBitmap(const CBorrowedBitmap&) = delete;
+    CBorrowedBitmap& operator=(const CBorrowedBitmap&) = delete;
+
+    CBitmap* Get() { return &m_bitmap; }
+
+private:
+    CBitmap m_bitmap;
+};
+
+HBITMAP HandleOf(const CBitmap& bitmap) { return static_cast<HBITMAP>(bitmap.GetSafeHandle()); }
+
+UINT RowCount(LONG nHeight)
+{
+    return nHeight < 0 ? 0u - static_cast<UINT>(nHeight) : static_cast<UINT>(nHeight);
+}
+
+} // namespace
+
+HGLOBAL CDibData::AllocDibBlock(CBitmap* pBitmap)
+{
+    if (pBitmap == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const HBITMAP hBitmap = HandleOf(*pBitmap);
+    if (hBitmap == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    if (m_hDib != nullptr) {
+        SetLastError(ERROR_ALREADY_INITIALIZED);
+        return nullptr;
+    }
+    DIBSECTION ds{};
+    if (GetObjectA(hBitmap, sizeof(ds), &ds) == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const bool bSection = ds.dsBm.bmBits != nullptr;
+    BITMAPINFOHEADER header{};
+    if (bSection) {
+        header = ds.dsBmih;
+    } else {
+        header.biSize = sizeof(header);
+        header.biWidth = ds.dsBm.bmWidth;
+        header.biHeight = ds.dsBm.bmHeight;
+        header.biPlanes = ds.dsBm.bmPlanes;
+        header.biBitCount = ds.dsBm.bmBitsPixel;
+        const WORD wBits = CDibLayout(&header).m_wBitCount;
+        const unsigned nProduct = static_cast<unsigned>(header.biPlanes) * header.biBitCount;
+        header.biCompression = wBits == 16 || wBits == 32 ? BI_BITFIELDS : BI_RGB;
+        header.biClrUsed = nProduct <= 8 ? DWORD{1} << nProduct : 0;
+    }
+    const CDibLayout layout(&header);
+    if (!layout.m_bFits) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    CGlobalBlock block = CGlobalBlock::Alloc(GMEM_MOVEABLE | GMEM_ZEROINIT, layout.m_nFullSize);
+    if (!block)
+        return nullptr;
+    CGlobalLock lock(block.Get());
+    if (lock.Get() == nullptr)
+        return nullptr;
+    std::memcpy(lock.Get(), &header, sizeof(header));
+    if (bSection && layout.m_nMasksOffset != 0)
+        std::memcpy(lock.Get() + layout.m_nMasksOffset, ds.dsBitfields, sizeof(ds.dsBitfields));
+    if (bSection && layout.m_nColorTableOffset != 0) {
+        // The block has room for a full table of the depth, whatever the header counts.
+        const UINT nEntries = std::min<DWORD>(layout.m_nColors, DWORD{1} << layout.m_wBitCount);
+        CScreenMemoryDC dc;
+        if (dc.Get() != nullptr) {
+            const CSelection selection(dc.Get(), hBitmap);
+            if (selection.IsSelected()) {
+                GetDIBColorTable(dc.Get(), 0, nEntries,
+                                 reinterpret_cast<RGBQUAD*>(lock.Get() + layout.m_nColorTableOffset));
+            }
+        }
+    }
+    lock.Unlock();
+    return block.Release();
+}
+
+BOOL CDibData::CreateFromBitmap(CBitmap* pBitmap)
+{
+    CGlobalBlock block(AllocDibBlock(pBitmap));
+    if (!block)
+        return FALSE;
+    const HBITMAP hBitmap = HandleOf(*pBitmap);
+    {
+        CGlobalLock lock(block.Get());
+        if (lock.Get() == nullptr)
+            return FALSE;
+        auto* pInfo = reinterpret_cast<BITMAPINFO*>(lock.Get());
+        const CScreenMemoryDC dc;
+        if (dc.Get() == nullptr)
+            return FALSE;
+        const UINT nRows = RowCount(pInfo->bmiHeader.biHeight);
+        if (GetDIBits(dc.Get(), hBitmap, 0, nRows, nullptr, pInfo, DIB_RGB_COLORS) == 0 ||
+            pInfo->bmiHeader.biSizeImage == 0) {
+            SetLastError(ERROR_BAD_DRIVER_LEVEL);
+            return FALSE;
+        }
+        // The completed header must still describe rows that fit the block made for it.
+        const CDibLayout layout(&pInfo->bmiHeader);
+        if (!layout.m_bFits || layout.m_nBitsOffset + layout.m_nRowsSize64 > GlobalSize(block.Get())) {
+            SetLastError(ERROR_BAD_DRIVER_LEVEL);
+            return FALSE;
+        }
+        if (GetDIBits(dc.Get(), hBitmap, 0, nRows, lock.Get() + layout.m_nBitsOffset, pInfo, DIB_RGB_COLORS) == 0)
+            return FALSE;
+    }
+    if (!Attach(block.Get()))
+        return FALSE;
+    block.Release();
+    return TRUE;
+}
+
+BOOL CDibData::CopyToBitmap(CBitmap* pBitmap) const
+{
+    if (m_hDib == nullptr) {
+        if (pBitmap == nullptr)
+            SetLastError(ERROR_INVALID_PARAMETER);
+        else if (HandleOf(*pBitmap) == nullptr)
+            SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (pBitmap == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const HBITMAP hBitmap = HandleOf(*pBitmap);
+    BITMAP bm{};
+    if (GetObjectA(hBitmap, sizeof(bm), &bm) == 0) {
+        if (hBitmap == nullptr)
+            SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    // The target is expected to have the DIB's height; a taller one gets only the DIB's rows, so
+    // the pixels are never read beyond the DIB.
+    const UINT nLines = std::min(RowCount(bm.bmHeight), RowCount(m_pInfoHeader->biHeight));
+    return SetDIBits(nullptr, hBitmap, 0, nLines, m_pBits, reinterpret_cast<const BITMAPINFO*>(m_pInfoHeader),
+                     DIB_RGB_COLORS) != 0;
+}
+
+BOOL CDibData::CopyToBitmap(HBITMAP hBitmap) const
+{
+    CBorrowedBitmap bitmap(hBitmap);
+    return CopyToBitmap(bitmap.Get());
+}

@@ -1,0 +1,321 @@
+#include "DibFixture.h"
+
+#include "dib/DibData.h"
+#include "platform/afx/Bitmap.h"
+#include "platform/win32/Gdi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+using namespace dibtest;
+
+// Counts of live blocks, GDI objects and device contexts, to prove that a scope leaves none.
+// GdiObjectCount's first call can come out below zero if it creates the stock objects while
+// counting; making them first keeps the count right.
+SIZE_T LiveGdiObjects()
+{
+    GetStockObject(NULL_BRUSH);
+    return GdiObjectCount();
+}
+
+struct Counts {
+    SIZE_T nBlocks = GlobalBlockCount();
+    SIZE_T nObjects = LiveGdiObjects();
+    SIZE_T nContexts = DeviceContextCount();
+};
+
+void ExpectNothingLeft(const Counts& before)
+{
+    EXPECT_EQ(GlobalBlockCount(), before.nBlocks) << "memory blocks";
+    EXPECT_EQ(LiveGdiObjects(), before.nObjects) << "GDI objects";
+    EXPECT_EQ(DeviceContextCount(), before.nContexts) << "device contexts";
+}
+
+struct Section {
+    HBITMAP hBitmap = nullptr;
+    BYTE* pBits = nullptr;
+    size_t nRowBytes = 0;
+    int nRows = 0;
+    bool bBottomUp = true;
+    size_t Size() const { return nRowBytes * size_t(nRows); }
+    const BYTE* Row(int y) const { return pBits + nRowBytes * size_t(bBottomUp ? nRows - 1 - y : y); }
+};
+
+// A DIB section of the spec with random pixels that its format can name: indices inside the
+// table, values inside the masks; the row padding stays zero.
+Section MakeSection(const DibSpec& spec, std::mt19937& rng)
+{
+    const std::vector<BYTE> info = PackedDib(spec);
+    Section s;
+    void* pvBits = nullptr;
+    s.hBitmap = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &pvBits,
+                                 nullptr, 0);
+    s.pBits = static_cast<BYTE*>(pvBits);
+    s.nRowBytes = size_t(RowBytes(spec.nWidth, spec.wBits));
+    s.nRows = Rows(spec.nHeight);
+    s.bBottomUp = spec.nHeight > 0;
+    if (s.pBits == nullptr)
+        return s;
+    DWORD dwLimit = 0;
+    DWORD dwMask = 0xFFFFFFFF;
+    if (spec.wBits <= 8)
+        dwLimit = spec.dwClrUsed != 0 ? spec.dwClrUsed : 1u << spec.wBits;
+    else if (spec.dwCompression == BI_BITFIELDS)
+        dwMask = spec.adwMasks[0] | spec.adwMasks[1] | spec.adwMasks[2];
+    else
+        dwLimit = spec.wBits == 16 ? 0x8000 : 0x1000000;
+    std::uniform_int_distribution<DWORD> value(0, dwLimit != 0 ? dwLimit - 1 : 0xFFFFFFFF);
+    for (int y = 0; y < s.nRows; ++y)
+        for (int x = 0; x < spec.nWidth; ++x)
+            PutRawBits(s.pBits + s.nRowBytes * size_t(y), x, spec.wBits, value(rng) & dwMask);
+    return s;
+}
+
+struct FormatCase {
+    const char* name;
+    WORD wBits;
+    DWORD dwCompression;
+    DWORD adwMasks[3];
+    DWORD dwClrUsed;
+};
+
+const FormatCase s_aFormats[] = {
+    {"1 bit", 1, BI_RGB, {}, 0},
+    {"4 bits", 4, BI_RGB, {}, 0},
+    {"4 bits, 9 colours", 4, BI_RGB, {}, 9},
+    {"8 bits", 8, BI_RGB, {}, 0},
+    {"8 bits, 20 colours", 8, BI_RGB, {}, 20},
+    {"16 bits 5-5-5", 16, BI_RGB, {}, 0},
+    {"16 bits 5-6-5", 16, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}, 0},
+    {"24 bits", 24, BI_RGB, {}, 0},
+    {"32 bits", 32, BI_RGB, {}, 0},
+    {"32 bits bit fields", 32, BI_BITFIELDS, {0x00FF0000, 0x0000FF00, 0x000000FF}, 0},
+    {"32 bits 10-10-10", 32, BI_BITFIELDS, {0x3FF00000, 0x000FFC00, 0x000003FF}, 0},
+};
+
+TEST(CreateFromBitmap, EverySectionFormatRoundTripsUnchanged)
+{
+    std::mt19937 rng(17);
+    for (const FormatCase& f : s_aFormats) {
+        for (LONG nHeight : {5, -5}) {
+            SCOPED_TRACE(testing::Message() << f.name << ", height " << nHeight);
+            const Counts before;
+            {
+                DibSpec spec;
+                spec.nWidth = 11;
+                spec.nHeight = nHeight;
+                spec.wBits = f.wBits;
+                spec.dwCompression = f.dwCompression;
+                spec.dwClrUsed = f.dwClrUsed;
+                std::copy(std::begin(f.adwMasks), std::end(f.adwMasks), spec.adwMasks);
+                if (f.wBits <= 8)
+                    spec.table = RandomTable(rng, f.dwClrUsed != 0 ? f.dwClrUsed : 1u << f.wBits);
+                const Section section = MakeSection(spec, rng);
+                ASSERT_NE(section.hBitmap, nullptr);
+                CBitmap bitmap;
+                bitmap.Attach(section.hBitmap);
+                const std::vector<BYTE> original(section.pBits, section.pBits + section.Size());
+
+                CDibData dib;
+                ASSERT_TRUE(dib.CreateFromBitmap(&bitmap));
+                const BITMAPINFOHEADER& h = *dib.m_pInfoHeader;
+                EXPECT_EQ(h.biWidth, 11);
+                EXPECT_EQ(h.biHeight, nHeight) << "the section's own header, orientation included";
+                EXPECT_EQ(h.biBitCount, f.wBits);
+                EXPECT_EQ(h.biCompression, f.dwCompression);
+                for (int y = 0; y < section.nRows; ++y)
+                    ASSERT_EQ(std::memcmp(dib.m_ppRows[y], section.Row(y), section.nRowBytes), 0)
+                        << "row " << y << " counted from the top";
+                for (size_t i = 0; i < spec.table.size(); ++i) {
+                    ASSERT_LT(i, dib.m_nColors);
+                    EXPECT_EQ(std::memcmp(&dib.m_pColorTable[i], &spec.table[i], 3), 0) << "entry " << i;
+                }
+                if (f.dwCompression == BI_BITFIELDS) {
+                    for (int i = 0; i < 3; ++i)
+                        EXPECT_EQ(dib.m_dwMask[i], f.adwMasks[i]) << "mask " << i;
+                }
+
+                ASSERT_TRUE(dib.CopyToBitmap(&bitmap));
+                EXPECT_EQ(std::memcmp(section.pBits, original.data(), original.size()), 0)
+                    << "writing the DIB back changes nothing";
+
+                // And the write really writes: one changed pixel comes out in the section alone.
+                const DWORD dwOld = dib.GetPixelValue(3, 1);
+                const DWORD dwNew = f.wBits == 1 ? 1 - dwOld : f.wBits <= 8 ? (dwOld + 1) % dib.m_nColors
+                                                                              : (dwOld ^ 0x0000001F);
+                ASSERT_TRUE(dib.SetPixelValue(3, 1, dwNew));
+                ASSERT_TRUE(dib.CopyToBitmap(section.hBitmap));
+                for (int y = 0; y < section.nRows; ++y)
+                    ASSERT_EQ(std::memcmp(dib.m_ppRows[y], section.Row(y), section.nRowBytes), 0) << "row " << y;
+                EXPECT_NE(std::memcmp(section.pBits, original.data(), original.size()), 0);
+            }
+            ExpectNothingLeft(before);
+        }
+    }
+}
+
+TEST(CreateFromBitmap, ADeviceBitmapReadsAsBitFieldsWithThePlatformsMasks)
+{
+    const Counts before;
+    {
+        // Top-down rows of 0x00RRGGBB words.
+        const DWORD pixels[2][3] = {{0x00FF0000, 0x0000FF00, 0x000000FF}, {0x00123456, 0x00000000, 0x00FFFFFF}};
+        CBitmap bitmap;
+        bitmap.Attach(CreateBitmap(3, 2, 1, 32, pixels));
+        ASSERT_NE(bitmap.GetSafeHandle(), nullptr);
+        CDibData dib;
+        ASSERT_TRUE(dib.CreateFromBitmap(&bitmap));
+        const BITMAPINFOHEADER& h = *dib.m_pInfoHeader;
+        EXPECT_EQ(h.biCompression, BI_BITFIELDS);
+        EXPECT_EQ(h.biBitCount, 32);
+        EXPECT_EQ(h.biHeight, 2) << "bottom-up";
+        EXPECT_EQ(h.biSizeImage, 24u);
+        const auto* pMasks = reinterpret_cast<const DWORD*>(reinterpret_cast<const BYTE*>(&h) + 40);
+        EXPECT_EQ(pMasks[0], 0x00FF0000u);
+        EXPECT_EQ(pMasks[1], 0x0000FF00u);
+        EXPECT_EQ(pMasks[2], 0x000000FFu);
+        EXPECT_EQ(dib.m_pBits, reinterpret_cast<const BYTE*>(&h) + 52) << "the rows follow the masks";
+        EXPECT_GE(GlobalSize(dib.m_hDib), 52u + 24u);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) {
+                const DWORD v = pixels[y][x];
+                EXPECT_EQ(dib.GetPixel(x, y), RGB(BYTE(v >> 16), BYTE(v >> 8), BYTE(v))) << x << ", " << y;
+            }
+
+        ASSERT_TRUE(dib.SetPixel(1, 1, RGB(1, 2, 3)));
+        ASSERT_TRUE(dib.CopyToBitmap(&bitmap));
+        LONG lStride = 0;
+        const auto* pSurface = static_cast<const BYTE*>(GetDeviceBitmapSurface(
+            static_cast<HBITMAP>(bitmap.GetSafeHandle()), &lStride));
+        ASSERT_NE(pSurface, nullptr);
+        DWORD dwWritten = 0;
+        std::memcpy(&dwWritten, pSurface + lStride + 4, 4);
+        EXPECT_EQ(dwWritten & 0x00FFFFFF, 0x00010203u);
+    }
+    ExpectNothingLeft(before);
+}
+
+TEST(CreateFromBitmap, ReportsEachRefusalWithItsCodeAndLeavesNothingBehind)
+{
+    std::mt19937 rng(1);
+    DibSpec spec;
+    spec.nWidth = 4;
+    spec.nHeight = 2;
+    spec.wBits = 8;
+    spec.table = RandomTable(rng, 256);
+    const Section section = MakeSection(spec, rng);
+    ASSERT_NE(section.hBitmap, nullptr);
+    CBitmap valid;
+    valid.Attach(section.hBitmap);
+    CBitmap noHandle;
+    HBITMAP hDeleted = CreateBitmap(2, 2, 1, 32, nullptr);
+    ASSERT_TRUE(DeleteObject(hDeleted));
+    CBitmap stale;
+    stale.Attach(hDeleted);
+
+    CDibData attached;
+    ASSERT_TRUE(attached.CreateFromBitmap(&valid));
+    const HGLOBAL hAttached = attached.m_hDib;
+    const DWORD dwPixel = attached.GetPixelValue(1, 1);
+
+    struct Case { const char* name; CDibData* pDib; CBitmap* pBitmap; DWORD dwError; };
+    CDibData empty;
+    const Case cases[] = {
+        {"null bitmap", &empty, nullptr, ERROR_INVALID_PARAMETER},
+        {"no handle", &empty, &noHandle, ERROR_INVALID_HANDLE},
+        {"deleted handle", &empty, &stale, ERROR_INVALID_PARAMETER},
+        {"attached, valid bitmap", &attached, &valid, ERROR_ALREADY_INITIALIZED},
+        {"attached, null bitmap", &attached, nullptr, ERROR_INVALID_PARAMETER},
+        {"attached, no handle", &attached, &noHandle, ERROR_INVALID_HANDLE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Counts before;
+        SetLastError(0);
+        EXPECT_FALSE(c.pDib->CreateFromBitmap(c.pBitmap));
+        EXPECT_EQ(GetLastError(), c.dwError);
+        ExpectNothingLeft(before);
+    }
+    EXPECT_EQ(empty.m_hDib, nullptr);
+    EXPECT_EQ(attached.m_hDib, hAttached) << "the attached DIB is untouched";
+    EXPECT_EQ(attached.GetPixelValue(1, 1), dwPixel);
+    stale.Detach();
+}
+
+TEST(CopyToBitmap, ReportsEachRefusalWithItsCodeAndNeverTakesTheHandle)
+{
+    std::mt19937 rng(2);
+    DibSpec spec;
+    spec.nWidth = 3;
+    spec.nHeight = 3;
+    spec.wBits = 24;
+    const Section section = MakeSection(spec, rng);
+    ASSERT_NE(section.hBitmap, nullptr);
+    CBitmap valid;
+    valid.Attach(section.hBitmap);
+    CBitmap noHandle;
+    CDibData empty;
+    CDibData attached;
+    ASSERT_TRUE(attached.CreateFromBitmap(&valid));
+
+    const DWORD dwUntouched = 0xC0DE;
+    struct Case { const char* name; const CDibData* pDib; CBitmap* pBitmap; DWORD dwError; };
+    const Case cases[] = {
+        {"empty, null bitmap", &empty, nullptr, ERROR_INVALID_PARAMETER},
+        {"empty, no handle", &empty, &noHandle, ERROR_INVALID_HANDLE},
+        {"empty, valid bitmap", &empty, &valid, dwUntouched},
+        {"attached, null bitmap", &attached, nullptr, ERROR_INVALID_PARAMETER},
+        {"attached, no handle", &attached, &noHandle, ERROR_INVALID_HANDLE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Counts before;
+        SetLastError(dwUntouched);
+        EXPECT_FALSE(c.pDib->CopyToBitmap(c.pBitmap));
+        EXPECT_EQ(GetLastError(), c.dwError);
+        ExpectNothingLeft(before);
+    }
+
+    const Counts before;
+    SetLastError(0);
+    EXPECT_FALSE(attached.CopyToBitmap(HBITMAP{nullptr}));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_TRUE(attached.CopyToBitmap(section.hBitmap));
+    EXPECT_EQ(GetObjectType(section.hBitmap), DWORD(OBJ_BITMAP)) << "the handle form neither deletes";
+    EXPECT_EQ(valid.GetSafeHandle(), section.hBitmap) << "nor keeps the handle";
+    ExpectNothingLeft(before);
+}
+
+TEST(CopyToBitmap, ATallerTargetGetsOnlyTheRowsTheDibHas)
+{
+    std::mt19937 rng(4);
+    DibSpec small;
+    small.nWidth = 4;
+    small.nHeight = -2;
+    small.wBits = 32;
+    const Section source = MakeSection(small, rng);
+    DibSpec tall = small;
+    tall.nHeight = -6;
+    const Section target = MakeSection(tall, rng);
+    ASSERT_NE(source.hBitmap, nullptr);
+    ASSERT_NE(target.hBitmap, nullptr);
+    CBitmap sourceBitmap;
+    sourceBitmap.Attach(source.hBitmap);
+    CBitmap targetBitmap;
+    targetBitmap.Attach(target.hBitmap);
+    const std::vector<BYTE> before(target.pBits, target.pBits + target.Size());
+
+    CDibData dib;
+    ASSERT_TRUE(dib.CreateFromBitmap(&sourceBitmap));
+    EXPECT_TRUE(dib.CopyToBitmap(&targetBitmap));
+    EXPECT_EQ(std::memcmp(target.Row(0), source.Row(0), 16), 0);
+    EXPECT_EQ(std::memcmp(target.Row(1), source.Row(1), 16), 0);
+    EXPECT_EQ(std::memcmp(target.Row(2), before.data() + 32, 4 * 16), 0) << "rows below the DIB's stay";
+}
+
+} // namespace
