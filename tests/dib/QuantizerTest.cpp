@@ -1,3 +1,6 @@
+#include "DibFixture.h"
+
+#include "dib/DibData.h"
 #include "dib/DibQuantizer.h"
 #include "dib/OctreeQuantizer.h"
 
@@ -329,6 +332,121 @@ TEST(OctreeQuantizer, SumsDoNotWrapBeyondThirtyTwoBits)
     ASSERT_EQ(q.ReadPalette(&entry, 1), 1u);
     EXPECT_EQ(ToRgb(entry), (Rgb{254, 254, 254})) << "255 x n / (n + 1) rounded down";
     EXPECT_EQ(q.m_pRoot->ullPixels, nPixels + 1ull);
+}
+
+// A 24-bit picture whose pixels are the colours, in rows of nWidth.
+std::unique_ptr<CDibData> Picture(const std::vector<Rgb>& pixels, LONG nWidth)
+{
+    dibtest::DibSpec spec;
+    spec.nWidth = nWidth;
+    spec.nHeight = LONG(pixels.size()) / nWidth;
+    spec.wBits = 24;
+    auto pDib = dibtest::MakeDib(spec);
+    if (!pDib)
+        return nullptr;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const Rgb& c = pixels[i];
+        dibtest::PutRaw(*pDib, int(i % size_t(nWidth)), int(i / size_t(nWidth)),
+                        (DWORD(c.r) << 16) | (DWORD(c.g) << 8) | c.b);
+    }
+    return pDib;
+}
+
+TEST(GetOptimalPalette, ReportsBadArgumentsWithTheirCodes)
+{
+    CDibData empty;
+    RGBQUAD table[256];
+    SetLastError(0);
+    EXPECT_EQ(empty.GetOptimalPalette(table, 256, 8), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+
+    auto pDib = Picture({{1, 2, 3}}, 1);
+    ASSERT_TRUE(pDib);
+    struct Case { RGBQUAD* pColors; UINT nMax; UINT nBits; };
+    const Case cases[] = {{nullptr, 256, 8}, {table, 0, 8}, {table, 256, 0}, {table, 256, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nMax << " colours, " << c.nBits << " bits");
+        SetLastError(0);
+        EXPECT_EQ(pDib->GetOptimalPalette(c.pColors, c.nMax, c.nBits), 0u);
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    }
+
+    CDibQuantizer q(16, 4);
+    SetLastError(0);
+    EXPECT_FALSE(q.AddImage(nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(q.AddImage(&empty));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST(GetOptimalPalette, QuantisesEveryPixelOfThePicture)
+{
+    std::mt19937 rng(23);
+    struct Case { const char* name; std::vector<Rgb> pixels; UINT nMax; UINT nBits; };
+    std::vector<Rgb> greys;
+    for (int i = 0; i < 600; ++i) {
+        const BYTE v = BYTE(rng() % 256);
+        greys.push_back({v, v, v});
+    }
+    const Case cases[] = {
+        {"few colours", RandomPixels(rng, 60, 9), 256, 8},
+        {"many colours", RandomPixels(rng, 600, 500), 256, 8},
+        {"many colours, 4 bits", RandomPixels(rng, 600, 500), 16, 4},
+        {"greys", greys, 256, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pDib = Picture(c.pixels, 20);
+        ASSERT_TRUE(pDib);
+        COctreeQuantizer model(c.nMax, c.nBits);
+        Feed(model, c.pixels);
+        const std::vector<Rgb> expected = Palette(model, c.nMax);
+
+        std::vector<RGBQUAD> table(c.nMax);
+        const UINT n = pDib->GetOptimalPalette(table.data(), c.nMax, c.nBits);
+        ASSERT_EQ(n, expected.size()) << "the picture's pixels, row by row, are what the tree is fed";
+        for (UINT i = 0; i < n; ++i) {
+            EXPECT_EQ(ToRgb(table[i]), expected[i]) << "entry " << i;
+            if (c.pixels == greys) {
+                EXPECT_TRUE(table[i].rgbRed == table[i].rgbGreen && table[i].rgbGreen == table[i].rgbBlue)
+                    << "a grey picture gives grey entries: " << ToRgb(table[i]);
+            }
+        }
+    }
+}
+
+TEST(GetOptimalPalette, CountsAThirtyTwoBitPixelWithEveryBitSetAsWhite)
+{
+    dibtest::DibSpec spec;
+    spec.nWidth = 2;
+    spec.wBits = 32;
+    auto pDib = dibtest::MakeDib(spec);
+    ASSERT_TRUE(pDib);
+    dibtest::PutRaw(*pDib, 0, 0, 0xFFFFFFFF);
+    dibtest::PutRaw(*pDib, 1, 0, 0x00000000);
+    RGBQUAD table[4] = {};
+    ASSERT_EQ(pDib->GetOptimalPalette(table, 4, 8), 2u);
+    EXPECT_EQ(ToRgb(table[0]), (Rgb{0, 0, 0}));
+    EXPECT_EQ(ToRgb(table[1]), (Rgb{255, 255, 255}));
+}
+
+TEST(GetOptimalPalette, AFailedAllocationWhileAddingThePictureGivesNoPalette)
+{
+    std::mt19937 rng(31);
+    auto pDib = Picture(RandomPixels(rng, 200, 150), 20);
+    ASSERT_TRUE(pDib);
+    for (long nFailAt : {0L, 1L, 8L, 9L, 100L}) {
+        SCOPED_TRACE(nFailAt);
+        CCountingNodeSource source(nFailAt);
+        CDibQuantizer q(256, 8, &source);
+        SetLastError(0);
+        EXPECT_FALSE(q.AddImage(pDib.get()));
+        EXPECT_EQ(GetLastError(), ERROR_OUTOFMEMORY);
+        EXPECT_EQ(source.m_nLive, 0);
+        RGBQUAD entry{7, 7, 7, 7};
+        EXPECT_EQ(q.ReadPalette(&entry, 256), 0u);
+        EXPECT_EQ(entry.rgbRed, 7);
+    }
 }
 
 } // namespace
