@@ -1,0 +1,215 @@
+// CBrimlo: the span flood fill. It paints the 4-connected region of a seed pixel line by line,
+// keeping a stack of line segments (runs already painted, with the direction of the line still
+// to search under them), with a solid colour, through an 8x8 mask, or with a tiled pattern.
+//
+// The region is either the pixels whose value equals the seed's (same-value fill) or the pixels
+// whose value differs from a border colour's (boundary fill). When painted pixels can still look
+// like region pixels (a boundary fill, a mask, a pattern) the engine works in tracking mode: it
+// keeps its pending segments ordered, records the runs it has handled and skips segments that
+// would search them again, so every fill ends, paints only the region, and paints all of it.
+//
+// Fill results: 0 done (also after Esc in slow-draw mode), -1 nothing to fill, -2 out of memory,
+// -3 the picture cannot be read. Nothing throws; every record is released before a fill returns.
+#pragma once
+
+#include "dib/DibData.h"
+#include "fill/LineSegment.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class CBitmap;
+
+// Where the engine's records and its per-fill scratch memory come from. pfnAllocate returns a
+// zero-filled block of nBytes, or null when memory cannot be had; pfnFree releases a block that
+// pfnAllocate returned and accepts null. pContext is handed to both unchanged.
+struct FillAllocator {
+    void* (*pfnAllocate)(void* pContext, std::size_t nBytes);
+    void (*pfnFree)(void* pContext, void* pBlock);
+    void* pContext;
+};
+
+// The C heap: calloc and free.
+FillAllocator HeapFillAllocator();
+
+class CBrimlo {
+public:
+    // No pattern, no mask (8 x 0xFF), empty lists, every counter 0, both flags FALSE.
+    CBrimlo();
+    ~CBrimlo();
+    CBrimlo(const CBrimlo&) = delete;
+    CBrimlo& operator=(const CBrimlo&) = delete;
+
+    // Fills the region of (x, y) in pBitmap: reads a DIB copy of it, fills the copy, writes the
+    // copy back and releases it. pLimits (inclusive on all four sides, may be null) is
+    // intersected with the picture; the fill never paints outside it. crBorder 0xFFFFFFFF makes a
+    // same-value fill, any other colour a boundary fill against that colour. A seed whose pixel
+    // is 0xFFFFFFFF (32-bit white with all bits set) fills its region like any other.
+    // Returns 0, -1 (seed outside the limits or the picture, a seed of the border's value, a
+    // seed already of the fill value with no pattern loaded, a fill colour the picture cannot
+    // hold with no pattern loaded), -2 (memory; the part painted so far is written back unless
+    // the fill could not start) or -3 (pBitmap unreadable; the counters keep their values).
+    // With m_bSlowDraw set, the active window is repainted after every painted run and Esc stops
+    // the fill within one segment (result 0, partial picture written back).
+    int Fill(CBitmap* pBitmap, const RECT* pLimits, int x, int y, COLORREF crFill, COLORREF crBorder);
+
+    // The same fill, in place, on an already attached DIB: identical pixels, counters and
+    // results as Fill on a bitmap of that picture, without the copies in and out, and without
+    // slow draw (m_bSlowDraw is ignored). Meant for timing the engine alone and for headless
+    // callers. Returns -3 when dib is empty.
+    int FillDib(CDibData& dib, const RECT* pLimits, int x, int y, COLORREF crFill, COLORREF crBorder);
+
+    // Copies 8 mask bytes (byte i is row i of the 8x8 tile, bit 0x80 its left column; a set bit
+    // lets the fill paint that pixel); null restores 8 x 0xFF, no mask.
+    void SetMask(const BYTE* pMask);
+
+    // Drops the current pattern, then reads the new one from pBitmap (null: no pattern, TRUE).
+    // FALSE when it cannot be read; no pattern and no transparent colour are left then.
+    BOOL SetPattern(CBitmap* pBitmap, COLORREF crClear);
+
+    // As SetPattern, reading a bitmap file (null path: no pattern, TRUE).
+    BOOL LoadPattern(LPCTSTR pszPath, COLORREF crClear);
+
+    // Sets the pattern's transparent colour (0xFFFFFFFF: none) and returns the previous one.
+    COLORREF SetPatternClearColor(COLORREF crClear);
+
+    // TRUE when a pattern is loaded.
+    BOOL HasPattern() const;
+
+    // Replaces the source of records and scratch memory for the fills that follow. Call it
+    // between fills only.
+    void SetAllocator(const FillAllocator& allocator);
+
+private:
+    LineSegment* m_pVisitList = nullptr; // visit records (newest first), then revisit records
+    LineSegment* m_pLineStack = nullptr; // pending segments
+    LineSegment* m_pFreeList = nullptr;  // spare records, taken again from the head
+    BOOL m_bTrackVisits = FALSE;
+    BOOL m_bOutOfMemory = FALSE;
+    int m_nLastY = -1;                   // y of the last segment taken
+    CDibData m_dib;                      // the copy being filled, attached only during Fill
+    CDibData m_dibPattern;
+    int m_nPatternWidth = 0;
+    int m_nPatternHeight = 0;
+
+public:
+    COLORREF m_crPatternClear = 0xFFFFFFFF; // the pattern's transparent colour, 0xFFFFFFFF none
+
+private:
+    BYTE m_mask[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+public:
+    // Statistics of the last fill that could read its picture, and the two display flags.
+    DWORD m_nStackSize = 0;      // segments pending now; 0 after a completed fill
+    DWORD m_nMaxStackSize = 0;   // the most ever pending during the fill
+    DWORD m_nVisitListSize = 0;  // visit records added (revisit records not counted)
+    int m_nCurrentLine = 0;      // the line the last segment taken was to search
+    int m_nDirection = 0;        // dy of the last segment taken, 0 when none was taken
+    DWORD m_nRevisits = 0;       // segments skipped as revisits
+    BOOL m_bShowRevisits = FALSE; // paint the recorded runs in marker colours after a fill with revisits
+    BOOL m_bSlowDraw = FALSE;    // repaint the active window after every run; Esc stops the fill
+
+private:
+    // ---- The fill (Brimlo.cpp) ----
+    // Steps from the colour conversions to the shown revisits, on *m_pDib. bWriteBack tells
+    // whether the picture may have changed (the span fill ran) and must be written back.
+    int RunFill(const RECT* pLimits, int x, int y, COLORREF crFill, COLORREF crBorder, bool& bWriteBack);
+    // The limits intersected with the picture; FALSE when no pixel is left.
+    BOOL SetLimits(const RECT* pLimits);
+    // Works segments until none is pending, or Esc is down in slow-draw mode.
+    template <bool bTracking> void SweepSegments();
+    template <bool bTracking> int ScanLeftInside(int x, int y, int xMin) const;
+    template <bool bTracking> int ScanRightInside(int x, int y, int xMax) const;
+    template <bool bTracking> int ScanRightOutside(int x, int y, int xMax) const;
+    template <bool bTracking> void PaintRun(int xl, int xr, int y);
+
+    // ---- Records (Brimlo.cpp) ----
+    // Puts a segment on the stack: last in, first out, or in ascending x1 in tracking mode.
+    // Without a record it sets m_bOutOfMemory and the segment is lost.
+    template <bool bTracking> void PushSegment(int x1, int x2, int y, int dy);
+    // Takes the next segment: the first after the head on line m_nLastY, else the head. The
+    // record goes to the head of the free list. false when nothing is pending.
+    template <bool bTracking> bool PopSegment(int& x1, int& x2, int& y, int& dy);
+    // The first pending record after the head whose y is m_nLastY, or null; pBefore gets the
+    // record in front of it.
+    LineSegment* FindSameLineSegment(LineSegment*& pBefore) const;
+    // Links p into the pending list in front of the first record with x1 >= p->x1, or last.
+    void LinkOrdered(LineSegment* p);
+    LineSegment* NewRecord();
+    void FreeRecord(LineSegment* p);
+    BOOL PrimeFreeList();
+    void FreeAllRecords();
+    void FreeChain(LineSegment*& pHead);
+
+    // ---- Tracking mode (BrimloTracking.cpp) ----
+    // TRUE when the segment taken last (span x1..x2, to search line) is to be skipped: a
+    // recorded run covers the span, or every region pixel of the span (one at least) was
+    // handled already. A revisit is recorded and counted; nothing is allocated.
+    BOOL IsRevisit(int x1, int x2, int line);
+    // Covered by a visit or revisit record of line.
+    BOOL IsSpanRecorded(int x1, int x2, int line) const;
+    // The span holds a region pixel, and every region pixel of it was handled.
+    BOOL IsSpanHandled(int x1, int x2, int line) const;
+    // Pushes the reverse segments of run xl..xr on line, which overhangs its parent x1..x2 (on
+    // line - dy) by two columns or more, minus what pending segments from the parent line span;
+    // trims or removes pending segments that were to search the run; records the run.
+    void PushOverhangs(int x1, int x2, int xl, int xr, int line, int dy);
+    void AddVisit(int x1, int x2, int y);
+    // The next pending record that will search line from a start column in a < x1 <= b, or null
+    // (the search then starts at the head again).
+    LineSegment* FindPendingSegment(int a, int b, int line);
+    void RemoveSegment(LineSegment* p);
+    // Marks or tests the handled-pixel record; columns and lines lie inside the limits.
+    void MarkHandled(int xl, int xr, int y);
+    bool IsHandled(int xl, int xr, int y) const;
+    void ShowRevisits();
+
+    // ---- Painting (BrimloPaint.cpp) ----
+    // Paints one pixel through the mask and the pattern; FALSE when nothing was written.
+    BOOL PaintPixel(int x, int y, DWORD dwValue);
+    // Paints a run: one FillSpan unless a mask or a pattern is in force, else PaintPixel per pixel.
+    void PaintSpan(int x1, int x2, int y, DWORD dwValue);
+    // The pattern's colour for picture pixel (x, y); 32-bit all-ones pixels read as their
+    // channels' colour (white), not as no colour.
+    COLORREF PatternColor(int x, int y) const;
+    // Takes the size of the DIB just read into m_dibPattern; FALSE (and no pattern) when it
+    // holds no pixels.
+    BOOL TakePattern(COLORREF crClear);
+
+    // ---- The all-ones seed (Brimlo.cpp) ----
+    // Replaces the all-ones pixels inside the limits by a value absent from them that no colour
+    // converts to; FALSE when its scratch memory cannot be had.
+    BOOL BeginStandIn();
+    // Swaps between the stand-in value and all-ones inside the limits.
+    void ReplaceValue(DWORD dwFrom, DWORD dwTo);
+
+    // ---- Slow draw (Brimlo.cpp) ----
+    void Refresh();
+    bool IsEscapeDown() const;
+    void WriteBack(CBitmap* pBitmap);
+
+    // ---- State of one fill ----
+    FillAllocator m_allocator;
+    CDibData* m_pDib = nullptr;          // the picture being filled
+    CBitmap* m_pRefreshBitmap = nullptr; // slow draw: the bitmap to write back into
+    HWND m_hRefreshWnd = nullptr;        // slow draw: the window to repaint
+    BOOL m_bSlowFill = FALSE;            // slow draw is on for this fill
+    DWORD m_dwFillValue = 0;
+    DWORD m_dwRegionValue = 0;           // the seed's value, or the border's in a boundary fill
+    BOOL m_bBoundary = FALSE;
+    BOOL m_bPaintPerPixel = FALSE;       // a mask or a pattern is in force
+    int m_nLeft = 0;
+    int m_nRight = 0;
+    int m_nTop = 0;
+    int m_nBottom = 0;
+    LineSegment* m_pVisitTail = nullptr; // last record of the visit list
+    LineSegment* m_pSearchPos = nullptr; // FindPendingSegment's next record to look at
+    BOOL m_bSearchStarted = FALSE;       // FALSE: the next search starts at the head
+    std::uint64_t* m_pHandled = nullptr; // one bit per pixel of the limits, tracking mode only
+    std::size_t m_nHandledWords = 0;     // words per line of m_pHandled
+    DWORD m_dwStandIn = 0;               // stands in for the all-ones value during this fill
+    BOOL m_bStandIn = FALSE;
+    DWORD m_dwMarkVisit = 0;             // marker values: cyan, yellow (up), blue (down)
+    DWORD m_dwMarkUp = 0;
+    DWORD m_dwMarkDown = 0;
+};

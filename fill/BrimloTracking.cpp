@@ -1,0 +1,176 @@
+// CBrimlo in tracking mode: the visit list, the handled-pixel record, revisits and the pushes
+// under overhanging runs. None of this runs outside tracking mode.
+#include "fill/Brimlo.h"
+
+BOOL CBrimlo::IsRevisit(int x1, int x2, int line)
+{
+    if (!IsSpanRecorded(x1, x2, line) && !IsSpanHandled(x1, x2, line))
+        return FALSE;
+    // The segment's own record, which PopSegment has just put at the head of the free list,
+    // becomes the revisit record: no allocation can fail here.
+    LineSegment* p = m_pFreeList;
+    m_pFreeList = p->pNext;
+    const DWORD dwMark = p->dy < 0 ? m_dwMarkUp : m_dwMarkDown;
+    p->x1 = x1;
+    p->x2 = x2;
+    p->y = line;
+    p->dy = static_cast<int>(dwMark);
+    p->pNext = nullptr;
+    p->pPrev = nullptr;
+    if (m_pVisitTail != nullptr)
+        m_pVisitTail->pNext = p;
+    else
+        m_pVisitList = p;
+    m_pVisitTail = p;
+    ++m_nRevisits;
+    return TRUE;
+}
+
+BOOL CBrimlo::IsSpanRecorded(int x1, int x2, int line) const
+{
+    for (const LineSegment* p = m_pVisitList; p != nullptr; p = p->pNext) {
+        if (p->y == line && p->x1 <= x1 && p->x2 >= x2)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CBrimlo::IsSpanHandled(int x1, int x2, int line) const
+{
+    BOOL bInside = FALSE;
+    for (int x = x1; x <= x2;) {
+        const int xl = ScanRightOutside<true>(x, line, x2);
+        if (xl > x2)
+            break;
+        const int xr = ScanRightInside<true>(xl + 1, line, x2) - 1;
+        if (!IsHandled(xl, xr, line))
+            return FALSE;
+        bInside = TRUE;
+        x = xr + 2;
+    }
+    return bInside;
+}
+
+void CBrimlo::PushOverhangs(int x1, int x2, int xl, int xr, int line, int dy)
+{
+    if (xl < x1 - 1)
+        PushSegment<true>(xl, x1 - 2, line, -dy);
+    LineSegment* p = FindPendingSegment(xl, xr, line);
+    if (p == nullptr) {
+        if (xr > x2 + 1)
+            PushSegment<true>(x2 + 2, xr, line, -dy);
+    } else {
+        // e: the last column of the parent line that is known to be searched.
+        int i = xr + 1;
+        int e = x2;
+        for (; p != nullptr; p = FindPendingSegment(xl, xr, line)) {
+            // Only a segment from the parent line says what of the parent line is searched.
+            if (p->dy == dy) {
+                if (e + 1 < p->x1 - 2)
+                    PushSegment<true>(e + 2, p->x1 - 2, line, -dy);
+                e = p->x2;
+            }
+            if (p->x2 > i) {
+                ++i;
+                p->x1 = i;
+            } else {
+                RemoveSegment(p);
+            }
+        }
+        if (e + 1 < xr)
+            PushSegment<true>(e + 1, xr, line, -dy);
+    }
+    AddVisit(xl, xr, line);
+}
+
+void CBrimlo::AddVisit(int x1, int x2, int y)
+{
+    LineSegment* p = NewRecord();
+    if (p == nullptr) {
+        m_bOutOfMemory = TRUE;
+        return;
+    }
+    p->x1 = x1;
+    p->x2 = x2;
+    p->y = y;
+    p->dy = static_cast<int>(m_dwMarkVisit);
+    p->pNext = m_pVisitList;
+    p->pPrev = nullptr;
+    m_pVisitList = p;
+    if (m_pVisitTail == nullptr)
+        m_pVisitTail = p;
+    ++m_nVisitListSize;
+}
+
+LineSegment* CBrimlo::FindPendingSegment(int a, int b, int line)
+{
+    LineSegment* p = m_bSearchStarted ? m_pSearchPos : m_pLineStack;
+    for (; p != nullptr; p = p->pNext) {
+        if (p->y + p->dy == line && a < p->x1 && p->x1 <= b) {
+            m_pSearchPos = p->pNext;
+            m_bSearchStarted = TRUE;
+            return p;
+        }
+    }
+    m_pSearchPos = nullptr;
+    m_bSearchStarted = FALSE;
+    return nullptr;
+}
+
+void CBrimlo::RemoveSegment(LineSegment* p)
+{
+    if (p->pPrev != nullptr)
+        p->pPrev->pNext = p->pNext;
+    else
+        m_pLineStack = p->pNext;
+    if (p->pNext != nullptr)
+        p->pNext->pPrev = p->pPrev;
+    FreeRecord(p);
+    --m_nStackSize;
+}
+
+namespace {
+
+// The bits of columns c1..c2 (c1 <= c2) of one line of the handled-pixel record, word by word.
+template <class Visit>
+bool ForEachWord(std::size_t c1, std::size_t c2, Visit visit)
+{
+    const std::size_t w1 = c1 / 64;
+    const std::size_t w2 = c2 / 64;
+    const std::uint64_t first = ~std::uint64_t{0} << (c1 % 64);
+    const std::uint64_t last = ~std::uint64_t{0} >> (63 - c2 % 64);
+    if (w1 == w2)
+        return visit(w1, first & last);
+    if (!visit(w1, first))
+        return false;
+    for (std::size_t w = w1 + 1; w < w2; ++w) {
+        if (!visit(w, ~std::uint64_t{0}))
+            return false;
+    }
+    return visit(w2, last);
+}
+
+} // namespace
+
+void CBrimlo::MarkHandled(int xl, int xr, int y)
+{
+    std::uint64_t* pLine = m_pHandled + static_cast<std::size_t>(y - m_nTop) * m_nHandledWords;
+    ForEachWord(static_cast<std::size_t>(xl - m_nLeft), static_cast<std::size_t>(xr - m_nLeft),
+                [pLine](std::size_t w, std::uint64_t bits) {
+                    pLine[w] |= bits;
+                    return true;
+                });
+}
+
+bool CBrimlo::IsHandled(int xl, int xr, int y) const
+{
+    const std::uint64_t* pLine = m_pHandled + static_cast<std::size_t>(y - m_nTop) * m_nHandledWords;
+    return ForEachWord(static_cast<std::size_t>(xl - m_nLeft), static_cast<std::size_t>(xr - m_nLeft),
+                       [pLine](std::size_t w, std::uint64_t bits) { return (pLine[w] & bits) == bits; });
+}
+
+void CBrimlo::ShowRevisits()
+{
+    for (const LineSegment* p = m_pVisitList; p != nullptr; p = p->pNext)
+        m_pDib->FillSpan(p->x1, p->x2, p->y, static_cast<DWORD>(p->dy));
+}

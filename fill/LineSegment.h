@@ -1,0 +1,15 @@
+// LineSegment: the one record type of the fill engine.
+#pragma once
+
+// As a pending segment: the run x1..x2 (inclusive) of line y is painted, and line y + dy (dy is
+// +1 or -1) is still to be searched for region pixels under those columns. As a visit record:
+// x1..x2 of line y is a run that was recorded, and dy holds the pixel value it is shown with.
+// pPrev is kept only while the pending list is ordered (tracking mode).
+struct LineSegment {
+    int x1;
+    int x2;
+    int y;
+    int dy;
+    LineSegment* pNext;
+    LineSegment* pPrev;
+};
