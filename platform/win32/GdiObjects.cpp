@@ -561,5 +561,6 @@ HGDIOBJ GetStockObject(int i)
 
 SIZE_T GdiObjectCount()
 {
-    return Objects().Count() - Stock().nCount;
+    const SIZE_T nStock = Stock().nCount; // made first, so that they are counted below
+    return Objects().Count() - nStock;
 }
