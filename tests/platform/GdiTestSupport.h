@@ -292,6 +292,43 @@ private:
     SIZE_T m_nContexts = 0;
 };
 
+// The stored colour of pixel (x, y) of a bitmap, read from its own memory without the GDI.
+inline COLORREF StoredColor(HBITMAP hBitmap, const Format& f, int x, int y)
+{
+    DIBSECTION ds{};
+    GetObject(hBitmap, sizeof ds, &ds);
+    if (f.ddb) {
+        LONG stride = 0;
+        const BYTE* p = static_cast<const BYTE*>(GetDeviceBitmapSurface(hBitmap, &stride)) +
+                        static_cast<size_t>(y) * stride + 4 * x;
+        return RGB(p[2], p[1], p[0]);
+    }
+    return RawColor(ModelOf(f), RawPixel(static_cast<const BYTE*>(ds.dsBm.bmBits), ds.dsBm.bmWidth,
+                                         ds.dsBm.bmHeight, f.bits, f.topDown, x, y));
+}
+
+// Fills a bitmap with the colours (top row first) through SetDIBits from a 24-bit DIB.
+inline void FillWithColors(HBITMAP hBitmap, const std::vector<COLORREF>& colors, int width,
+                           int height)
+{
+    Rgb24 dib = MakeRgb24(colors, width, height);
+    ASSERT_EQ(SetDIBits(nullptr, hBitmap, 0, static_cast<UINT>(height), dib.bits.data(),
+                        dib.info.Get(), DIB_RGB_COLORS),
+              height);
+}
+
+// The raw bytes of a bitmap's pixels (a section's rows or a DDB's surface).
+inline std::vector<BYTE> PixelBytes(HBITMAP hBitmap)
+{
+    DIBSECTION ds{};
+    GetObject(hBitmap, sizeof ds, &ds);
+    LONG stride = ds.dsBm.bmWidthBytes;
+    const void* p = ds.dsBm.bmBits != nullptr ? ds.dsBm.bmBits
+                                              : GetDeviceBitmapSurface(hBitmap, &stride);
+    const BYTE* bytes = static_cast<const BYTE*>(p);
+    return std::vector<BYTE>(bytes, bytes + static_cast<size_t>(stride) * ds.dsBm.bmHeight);
+}
+
 inline std::string Hex(DWORD v)
 {
     char text[16];
