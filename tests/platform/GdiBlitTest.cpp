@@ -26,7 +26,7 @@ TEST_F(GdiBlit, StretchBltBetweenEveryPairOfFormatsMatchesTheModel)
     struct Size {
         int sw, sh, dw, dh;
     };
-    const Size sizes[] = {{5, 4, 5, 4}, {5, 4, 15, 8}, {6, 4, 3, 2}};
+    const Size sizes[] = {{5, 4, 5, 4}, {5, 4, 15, 8}, {6, 4, 3, 2}, {4, 3, 7, 5}};
     const COLORREF background = RGB(0x12, 0x34, 0x56);
     for (const Size& size : sizes) {
         const std::vector<COLORREF> colors = RandomColors(size.sw * size.sh, 3);
