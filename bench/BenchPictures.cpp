@@ -1,0 +1,262 @@
+#include "bench/BenchPictures.h"
+
+#include "platform/win32/GlobalMemory.h"
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// SplitMix64, so that every run and machine generates the same pictures.
+class CRandom {
+public:
+    explicit CRandom(std::uint64_t nSeed) : m_nState(nSeed) {}
+    std::uint64_t Next()
+    {
+        std::uint64_t z = (m_nState += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+
+private:
+    std::uint64_t m_nState;
+};
+
+void CarveMaze(ShapeGrid& g)
+{
+    // Cells at odd coordinates, walls between them; an iterative depth-first search.
+    const int nCells = (g.nSize - 1) / 2;
+    std::fill(g.index.begin(), g.index.end(), BYTE{0});
+    CRandom random(7);
+    std::vector<std::pair<int, int>> stack{{0, 0}};
+    const auto at = [&g](int x, int y) -> BYTE& { return g.index[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.nSize) + static_cast<std::size_t>(x)]; };
+    at(1, 1) = 1;
+    while (!stack.empty()) {
+        const auto [cx, cy] = stack.back();
+        std::pair<int, int> next[4];
+        int n = 0;
+        const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+        for (int i = 0; i < 4; ++i) {
+            const int nx = cx + dx[i], ny = cy + dy[i];
+            if (nx >= 0 && ny >= 0 && nx < nCells && ny < nCells && at(2 * nx + 1, 2 * ny + 1) == 0)
+                next[n++] = {nx, ny};
+        }
+        if (n == 0) {
+            stack.pop_back();
+            continue;
+        }
+        const auto [nx, ny] = next[random.Next() % static_cast<std::uint64_t>(n)];
+        at(cx + nx + 1, cy + ny + 1) = 1;
+        at(2 * nx + 1, 2 * ny + 1) = 1;
+        stack.emplace_back(nx, ny);
+    }
+    g.nSeedX = 1;
+    g.nSeedY = 1;
+}
+
+void DrawSpiral(ShapeGrid& g)
+{
+    // A square spiral wall, one pixel wide, with a one-pixel corridor winding from (0, 1) in.
+    const int n = g.nSize;
+    const auto set = [&g, n](int x, int y) { g.index[static_cast<std::size_t>(y) * static_cast<std::size_t>(n) + static_cast<std::size_t>(x)] = 0; };
+    int x = 0, y = 0;
+    const int dx[4] = {1, 0, -1, 0}, dy[4] = {0, 1, 0, -1};
+    set(0, 0);
+    for (int k = 0;; ++k) {
+        const int nLength = k == 0 ? n - 1 : n - 1 - 2 * ((k - 1) / 2);
+        if (nLength <= 0)
+            break;
+        for (int i = 0; i < nLength; ++i) {
+            x += dx[k % 4];
+            y += dy[k % 4];
+            set(x, y);
+        }
+    }
+    g.nSeedX = 0;
+    g.nSeedY = 1;
+}
+
+} // namespace
+
+const char* ShapeName(BenchShape shape)
+{
+    switch (shape) {
+    case BenchShape::Open: return "open";
+    case BenchShape::Maze: return "maze";
+    case BenchShape::Spiral: return "spiral";
+    case BenchShape::Comb: return "comb";
+    case BenchShape::Holes: return "holes 3%";
+    default: return "noise";
+    }
+}
+
+ShapeGrid MakeShape(BenchShape shape, int nSize)
+{
+    ShapeGrid g;
+    g.nSize = nSize;
+    g.index.assign(static_cast<std::size_t>(nSize) * static_cast<std::size_t>(nSize), 1);
+    const auto at = [&g](int x, int y) -> BYTE& { return g.index[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.nSize) + static_cast<std::size_t>(x)]; };
+    switch (shape) {
+    case BenchShape::Open:
+        g.nSeedX = nSize / 2;
+        g.nSeedY = nSize / 2;
+        break;
+    case BenchShape::Maze:
+        CarveMaze(g);
+        break;
+    case BenchShape::Spiral:
+        DrawSpiral(g);
+        break;
+    case BenchShape::Comb:
+        // Walls in every odd column below the top row: the region is the top row and the even
+        // columns, so every column is an overhang of the top row.
+        for (int y = 1; y < nSize; ++y)
+            for (int x = 1; x < nSize; x += 2)
+                at(x, y) = 0;
+        g.nSeedX = 0;
+        g.nSeedY = nSize - 1;
+        break;
+    case BenchShape::Holes: {
+        CRandom random(3);
+        for (BYTE& b : g.index)
+            b = random.Next() % 100 < 3 ? 0 : 1;
+        g.nSeedX = nSize / 2;
+        g.nSeedY = nSize / 2;
+        at(g.nSeedX, g.nSeedY) = 1;
+        break;
+    }
+    case BenchShape::Noise: {
+        CRandom random(5);
+        for (BYTE& b : g.index)
+            b = static_cast<BYTE>(random.Next());
+        g.nSeedX = nSize / 2;
+        g.nSeedY = nSize / 2;
+        break;
+    }
+    }
+    return g;
+}
+
+const std::vector<RGBQUAD>& BenchPalette()
+{
+    static const std::vector<RGBQUAD> palette = [] {
+        std::vector<RGBQUAD> p{{0, 0, 0, 0}, {255, 255, 255, 0}, {0, 0, 255, 0}};
+        CRandom random(11);
+        while (p.size() < 256) {
+            const std::uint64_t r = random.Next();
+            const RGBQUAD q{static_cast<BYTE>(r), static_cast<BYTE>(r >> 8), static_cast<BYTE>(r >> 16), 0};
+            bool bDistinct = true;
+            for (const RGBQUAD& e : p)
+                bDistinct = bDistinct && (e.rgbRed != q.rgbRed || e.rgbGreen != q.rgbGreen || e.rgbBlue != q.rgbBlue);
+            if (bDistinct)
+                p.push_back(q);
+        }
+        return p;
+    }();
+    return palette;
+}
+
+namespace {
+
+DWORD ValueOf(const RGBQUAD& q, WORD wBitCount)
+{
+    if (wBitCount == 16)
+        return (static_cast<DWORD>(q.rgbRed >> 3) << 11) | (static_cast<DWORD>(q.rgbGreen >> 2) << 5) | (q.rgbBlue >> 3);
+    return (static_cast<DWORD>(q.rgbRed) << 16) | (static_cast<DWORD>(q.rgbGreen) << 8) | q.rgbBlue;
+}
+
+void SetValue(BYTE* pRow, int x, WORD wBitCount, DWORD v)
+{
+    if (wBitCount < 8) {
+        const std::size_t nBit = static_cast<std::size_t>(x) * wBitCount;
+        const int nShift = 8 - wBitCount - static_cast<int>(nBit % 8);
+        const BYTE mask = static_cast<BYTE>(((1u << wBitCount) - 1) << nShift);
+        pRow[nBit / 8] = static_cast<BYTE>((pRow[nBit / 8] & ~mask) | ((v << nShift) & mask));
+        return;
+    }
+    BYTE* p = pRow + static_cast<std::size_t>(x) * (wBitCount / 8);
+    for (int i = 0; i < wBitCount / 8; ++i)
+        p[i] = static_cast<BYTE>(v >> (8 * i));
+}
+
+// A blank bottom-up packed DIB of the depth attached to a new object.
+std::unique_ptr<CDibData> BlankPicture(int nWidth, int nHeight, WORD wBitCount, const std::vector<RGBQUAD>& table)
+{
+    const bool bBitFields = wBitCount == 16;
+    const std::size_t nColors = wBitCount <= 8 ? std::size_t{1} << wBitCount : 0;
+    const std::size_t nRowBytes = (static_cast<std::size_t>(nWidth) * wBitCount + 31) / 32 * 4;
+    const std::size_t nHeader = sizeof(BITMAPINFOHEADER) + (bBitFields ? 12 : 0) + 4 * nColors;
+    const std::size_t nTotal = nHeader + nRowBytes * static_cast<std::size_t>(nHeight);
+    HGLOBAL hBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, nTotal);
+    if (hBlock == nullptr)
+        return nullptr;
+    auto* p = static_cast<BYTE*>(GlobalLock(hBlock));
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof(h);
+    h.biWidth = nWidth;
+    h.biHeight = nHeight;
+    h.biPlanes = 1;
+    h.biBitCount = wBitCount;
+    h.biCompression = bBitFields ? BI_BITFIELDS : BI_RGB;
+    h.biSizeImage = static_cast<DWORD>(nRowBytes * static_cast<std::size_t>(nHeight));
+    std::memcpy(p, &h, sizeof(h));
+    if (bBitFields) {
+        const DWORD masks[3] = {0xF800, 0x07E0, 0x001F};
+        std::memcpy(p + sizeof(h), masks, sizeof(masks));
+    }
+    for (std::size_t i = 0; i < nColors; ++i)
+        std::memcpy(p + sizeof(h) + 4 * i, &table[i], 4);
+    GlobalUnlock(hBlock);
+    auto dib = std::make_unique<CDibData>();
+    if (!dib->Attach(hBlock)) {
+        GlobalFree(hBlock);
+        return nullptr;
+    }
+    return dib;
+}
+
+} // namespace
+
+std::unique_ptr<CDibData> RenderPicture(const ShapeGrid& grid, WORD wBitCount)
+{
+    const std::vector<RGBQUAD>& palette = BenchPalette();
+    auto dib = BlankPicture(grid.nSize, grid.nSize, wBitCount, palette);
+    if (!dib)
+        return nullptr;
+    DWORD values[256];
+    for (int i = 0; i < 256; ++i)
+        values[i] = wBitCount <= 8 ? static_cast<DWORD>(i) & ((1u << wBitCount) - 1) : ValueOf(palette[static_cast<std::size_t>(i)], wBitCount);
+    for (int y = 0; y < grid.nSize; ++y) {
+        BYTE* pRow = dib->m_ppRows[static_cast<std::size_t>(y)];
+        const BYTE* pIndex = grid.index.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(grid.nSize);
+        for (int x = 0; x < grid.nSize; ++x)
+            SetValue(pRow, x, wBitCount, values[pIndex[x]]);
+    }
+    return dib;
+}
+
+std::unique_ptr<CDibData> RenderPatternTile(WORD wBitCount)
+{
+    // Green and blue at 4 bits and more; at 1 bit the table is black and white.
+    std::vector<RGBQUAD> table(256, RGBQUAD{0, 0, 0, 0});
+    table[0] = RGBQUAD{0, 160, 0, 0};
+    table[1] = RGBQUAD{200, 60, 0, 0};
+    auto dib = BlankPicture(8, 8, wBitCount, wBitCount == 1 ? BenchPalette() : table);
+    if (!dib)
+        return nullptr;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const DWORD i = ((x + y) / 2) % 2;
+            SetValue(dib->m_ppRows[static_cast<std::size_t>(y)], x, wBitCount,
+                     wBitCount <= 8 ? i : ValueOf(table[i], wBitCount));
+        }
+    return dib;
+}
+
+std::size_t ImageBytes(const CDibData& dib)
+{
+    const BITMAPINFOHEADER* h = dib.m_pInfoHeader;
+    const std::size_t nRows = static_cast<std::size_t>(h->biHeight < 0 ? -h->biHeight : h->biHeight);
+    return (static_cast<std::size_t>(h->biWidth) * dib.m_wBitCount + 31) / 32 * 4 * nRows;
+}

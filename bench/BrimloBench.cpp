@@ -1,0 +1,324 @@
+// brimlo-bench: how fast the fill engine is, side by side with baselines, in one run.
+//
+// For every shape, size and depth it times (median of several runs, each on a fresh copy of the
+// picture, the copying not timed): the engine's fill alone (CBrimlo::FillDib on an attached
+// DIB), the whole CBrimlo::Fill on a DIB section (the copies in and out included), the classic
+// scanline fill and the naive pixel-stack fill of BaselineFills.h, memcpy and memset of the
+// picture's bytes, and cv::floodFill when built with OpenCV; at 1024 x 1024 and below also
+// tracking-mode fills through a mask and through a pattern. Every baseline's result is checked
+// against the engine's before it is timed further. Prints Markdown tables of ratios.
+//
+// Usage: brimlo-bench [--quick]
+#include "bench/BaselineFills.h"
+#include "bench/BenchPictures.h"
+#include "bench/OpenCvBaseline.h"
+#include "fill/Brimlo.h"
+#include "platform/afx/Bitmap.h"
+#include "platform/win32/GlobalMemory.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Policy {
+    int nMinReps;
+    int nMaxReps;
+    double dMinSeconds; // keep repeating until the timed runs add up to this
+};
+
+// The median time of run(), each run preceded by restore() (not timed).
+double MedianSeconds(const std::function<void()>& restore, const std::function<void()>& run, const Policy& policy)
+{
+    std::vector<double> times;
+    double dTotal = 0;
+    while (static_cast<int>(times.size()) < policy.nMinReps ||
+           (dTotal < policy.dMinSeconds && static_cast<int>(times.size()) < policy.nMaxReps)) {
+        restore();
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        const double d = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        times.push_back(d);
+        dTotal += d;
+    }
+    std::sort(times.begin(), times.end());
+    const std::size_t n = times.size();
+    return n % 2 != 0 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+}
+
+// A second object holding a copy of the whole block.
+std::unique_ptr<CDibData> CloneDib(const CDibData& dib)
+{
+    const SIZE_T nBytes = GlobalSize(dib.m_hDib);
+    HGLOBAL hBlock = GlobalAlloc(GMEM_MOVEABLE, nBytes);
+    if (hBlock == nullptr)
+        return nullptr;
+    std::memcpy(GlobalLock(hBlock), dib.m_pInfoHeader, nBytes);
+    GlobalUnlock(hBlock);
+    auto copy = std::make_unique<CDibData>();
+    if (!copy->Attach(hBlock)) {
+        GlobalFree(hBlock);
+        return nullptr;
+    }
+    return copy;
+}
+
+// Calls f with a CPixelRows of the depth.
+template <class F>
+long long WithRows(CDibData& dib, F f)
+{
+    const int w = dib.m_pInfoHeader->biWidth;
+    const int h = std::abs(dib.m_pInfoHeader->biHeight);
+    BYTE* const* rows = dib.m_ppRows.get();
+    switch (dib.m_wBitCount) {
+    case 1: { CPixelRows<1> px(rows, w, h); return f(px); }
+    case 4: { CPixelRows<4> px(rows, w, h); return f(px); }
+    case 8: { CPixelRows<8> px(rows, w, h); return f(px); }
+    case 16: { CPixelRows<16> px(rows, w, h); return f(px); }
+    case 24: { CPixelRows<24> px(rows, w, h); return f(px); }
+    default: { CPixelRows<32> px(rows, w, h); return f(px); }
+    }
+}
+
+struct Row {
+    std::string shape;
+    int nSize = 0;
+    WORD wBits = 0;
+    long long nFilled = 0;
+    double dEngine = 0, dWhole = 0, dMemcpy = 0, dMemset = 0, dSpan = 0, dNaive = 0;
+    double dOpenCv = -1, dMask = -1, dPattern = -1; // -1: not measured
+};
+
+class CBench {
+public:
+    explicit CBench(bool bQuick) : m_bQuick(bQuick) {}
+
+    // Measures one shape at one size and depth; false when a baseline disagrees with the engine.
+    bool Measure(BenchShape shape, const ShapeGrid& grid, WORD wBits, bool bTracking, Row& row)
+    {
+        const Policy policy = m_bQuick ? Policy{1, 5, 0.02} : Policy{3, 15, 0.25};
+        std::unique_ptr<CDibData> original = RenderPicture(grid, wBits);
+        std::unique_ptr<CDibData> work = original ? CloneDib(*original) : nullptr;
+        if (!work) {
+            std::fprintf(stderr, "brimlo-bench: out of memory\n");
+            return false;
+        }
+        const std::size_t nBytes = ImageBytes(*original);
+        const auto restore = [&] { std::memcpy(work->m_pBits, original->m_pBits, nBytes); };
+        const int sx = grid.nSeedX, sy = grid.nSeedY;
+        const DWORD dwFill = work->ColorToValue(kBenchFillColor);
+        row.shape = ShapeName(shape);
+        row.nSize = grid.nSize;
+        row.wBits = wBits;
+
+        CBrimlo engine;
+        int nResult = 0;
+        row.dEngine = MedianSeconds(restore, [&] { nResult = engine.FillDib(*work, nullptr, sx, sy, kBenchFillColor, 0xFFFFFFFF); }, policy);
+        if (nResult != 0) {
+            std::fprintf(stderr, "brimlo-bench: the engine returned %d on %s\n", nResult, Describe(row).c_str());
+            return false;
+        }
+        const std::vector<BYTE> expected(work->m_pBits, work->m_pBits + nBytes);
+        const auto matches = [&](const BYTE* p, const char* what) {
+            if (std::memcmp(p, expected.data(), nBytes) == 0)
+                return true;
+            std::fprintf(stderr, "brimlo-bench: %s differs from the engine on %s\n", what, Describe(row).c_str());
+            return false;
+        };
+
+        row.dSpan = MedianSeconds(restore, [&] { row.nFilled = WithRows(*work, [&](auto& px) { return SpanStackFill(px, sx, sy, dwFill); }); }, policy);
+        if (!matches(work->m_pBits, "the scanline fill"))
+            return false;
+        row.dNaive = MedianSeconds(restore, [&] { WithRows(*work, [&](auto& px) { return PixelStackFill(px, sx, sy, dwFill); }); }, policy);
+        if (!matches(work->m_pBits, "the pixel-stack fill"))
+            return false;
+        row.dMemcpy = MedianSeconds([] {}, [&] { std::memcpy(work->m_pBits, original->m_pBits, nBytes); }, policy);
+        row.dMemset = MedianSeconds([] {}, [&] { std::memset(work->m_pBits, 0x5A, nBytes); }, policy);
+
+        // The whole Fill on a DIB section of the picture.
+        CBitmap section;
+        section.Attach(original->CreateSectionBitmap());
+        DIBSECTION ds{};
+        if (section.GetObject(sizeof(ds), &ds) != static_cast<int>(sizeof(ds)) || ds.dsBm.bmBits == nullptr) {
+            std::fprintf(stderr, "brimlo-bench: cannot make a DIB section of %s\n", Describe(row).c_str());
+            return false;
+        }
+        auto* pSectionBits = static_cast<BYTE*>(ds.dsBm.bmBits);
+        row.dWhole = MedianSeconds([&] { std::memcpy(pSectionBits, original->m_pBits, nBytes); },
+                                   [&] { nResult = engine.Fill(&section, nullptr, sx, sy, kBenchFillColor, 0xFFFFFFFF); }, policy);
+        if (nResult != 0 || !matches(pSectionBits, "the whole Fill"))
+            return false;
+
+        if (auto cv = MakeOpenCvFill(*original, sx, sy, dwFill)) {
+            long long nPainted = 0;
+            row.dOpenCv = MedianSeconds([&] { cv->Restore(); }, [&] { nPainted = cv->Fill(); }, policy);
+            if (nPainted != row.nFilled) {
+                std::fprintf(stderr, "brimlo-bench: OpenCV painted %lld pixels, the engine %lld, on %s\n", nPainted, row.nFilled, Describe(row).c_str());
+                return false;
+            }
+        }
+
+        if (bTracking) {
+            const Policy tracking = m_bQuick ? Policy{1, 3, 0.02} : Policy{3, 7, 0.25};
+            CBrimlo masked;
+            const BYTE checker[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+            masked.SetMask(checker);
+            row.dMask = MedianSeconds(restore, [&] { nResult = masked.FillDib(*work, nullptr, sx, sy, kBenchFillColor, 0xFFFFFFFF); }, tracking);
+            CBrimlo patterned;
+            std::unique_ptr<CDibData> tile = RenderPatternTile(wBits);
+            CBitmap tileBitmap;
+            if (!tile || !tileBitmap.Attach(tile->CreateSectionBitmap()) || !patterned.SetPattern(&tileBitmap, 0xFFFFFFFF)) {
+                std::fprintf(stderr, "brimlo-bench: cannot set the pattern at %d bits\n", wBits);
+                return false;
+            }
+            row.dPattern = MedianSeconds(restore, [&] { nResult = patterned.FillDib(*work, nullptr, sx, sy, kBenchFillColor, 0xFFFFFFFF); }, tracking);
+        }
+        return true;
+    }
+
+    // Time of the engine alone per filled pixel, at 8 bits.
+    bool MeasureScaling(BenchShape shape, int nSize, double& dNanosPerPixel)
+    {
+        const ShapeGrid grid = MakeShape(shape, nSize);
+        std::unique_ptr<CDibData> original = RenderPicture(grid, 8);
+        std::unique_ptr<CDibData> work = original ? CloneDib(*original) : nullptr;
+        if (!work)
+            return false;
+        const std::size_t nBytes = ImageBytes(*original);
+        CBrimlo engine;
+        const double d = MedianSeconds([&] { std::memcpy(work->m_pBits, original->m_pBits, nBytes); },
+                                       [&] { engine.FillDib(*work, nullptr, grid.nSeedX, grid.nSeedY, kBenchFillColor, 0xFFFFFFFF); },
+                                       m_bQuick ? Policy{1, 5, 0.02} : Policy{3, 15, 0.2});
+        const DWORD dwFill = work->ColorToValue(kBenchFillColor);
+        std::memcpy(work->m_pBits, original->m_pBits, nBytes);
+        const long long nFilled = WithRows(*work, [&](auto& px) { return SpanStackFill(px, grid.nSeedX, grid.nSeedY, dwFill); });
+        dNanosPerPixel = nFilled > 0 ? d * 1e9 / static_cast<double>(nFilled) : 0;
+        return true;
+    }
+
+    static std::string Describe(const Row& row)
+    {
+        return row.shape + " " + std::to_string(row.nSize) + " at " + std::to_string(row.wBits) + " bits";
+    }
+
+private:
+    bool m_bQuick;
+};
+
+std::string Ratio(double a, double b)
+{
+    if (a < 0 || b <= 0)
+        return "-";
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.2f", a / b);
+    return text;
+}
+
+// Geometric mean of a / b over the rows where both were measured.
+std::string MeanRatio(const std::vector<Row>& rows, double Row::*a, double Row::*b)
+{
+    double dLogSum = 0;
+    int n = 0;
+    for (const Row& r : rows) {
+        if (r.*a > 0 && r.*b > 0) {
+            dLogSum += std::log((r.*a) / (r.*b));
+            ++n;
+        }
+    }
+    if (n == 0)
+        return "-";
+    char text[32];
+    std::snprintf(text, sizeof(text), "**%.2f**", std::exp(dLogSum / n));
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool bQuick = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--quick") {
+            bQuick = true;
+        } else if (arg == "--help" || arg == "-h") {
+            std::printf("usage: brimlo-bench [--quick]\n"
+                        "Times the fill engine against baselines on generated pictures and prints\n"
+                        "Markdown tables of ratios (below 1: the engine is faster). --quick measures\n"
+                        "only 1024 x 1024 and 512..1024 for scaling, with fewer repetitions.\n");
+            return 0;
+        } else {
+            std::fprintf(stderr, "brimlo-bench: unknown argument %s (see --help)\n", arg.c_str());
+            return 2;
+        }
+    }
+    const BenchShape shapes[] = {BenchShape::Open, BenchShape::Maze, BenchShape::Spiral,
+                                 BenchShape::Comb, BenchShape::Holes, BenchShape::Noise};
+    const WORD depths[] = {1, 4, 8, 16, 24, 32};
+    const std::vector<int> sizes = bQuick ? std::vector<int>{1024} : std::vector<int>{1024, 4096};
+    const auto start = std::chrono::steady_clock::now();
+
+    CBench bench(bQuick);
+    std::vector<Row> rows;
+    for (int nSize : sizes) {
+        for (BenchShape shape : shapes) {
+            const ShapeGrid grid = MakeShape(shape, nSize);
+            for (WORD wBits : depths) {
+                Row row;
+                if (!bench.Measure(shape, grid, wBits, nSize <= 1024, row))
+                    return 1;
+                rows.push_back(row);
+                std::fprintf(stderr, "measured %s\n", CBench::Describe(row).c_str());
+            }
+        }
+    }
+
+    const char* pszOpenCv = OpenCvVersion();
+    std::printf("## Fill engine against baselines%s\n\n", bQuick ? " (quick run)" : "");
+    std::printf("Median times; ratios below 1 mean the engine is faster. engine = CBrimlo::FillDib on an\n"
+                "attached DIB (the fill alone); Fill = CBrimlo::Fill on a DIB section (copies in and out\n"
+                "included); span = classic scanline fill with a segment stack; naive = pixel-stack fill;\n"
+                "OpenCV = cv::floodFill, 4-connected, exact value (%s); mask and pattern = tracking-mode\n"
+                "fills through an 8x8 checker mask and an 8x8 pattern tile, against the solid fill.\n\n",
+                pszOpenCv != nullptr ? (std::string("OpenCV ") + pszOpenCv).c_str() : "not built in");
+    std::printf("| shape | size | bpp | filled px | engine ms | Fill ms | engine/memcpy | engine/memset | engine/span | engine/naive | engine/OpenCV | Fill/engine | mask/solid | pattern/solid |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const Row& r : rows)
+        std::printf("| %s | %d | %d | %lld | %.3f | %.3f | %s | %s | %s | %s | %s | %s | %s | %s |\n", r.shape.c_str(), r.nSize, r.wBits,
+                    r.nFilled, r.dEngine * 1e3, r.dWhole * 1e3, Ratio(r.dEngine, r.dMemcpy).c_str(),
+                    Ratio(r.dEngine, r.dMemset).c_str(), Ratio(r.dEngine, r.dSpan).c_str(), Ratio(r.dEngine, r.dNaive).c_str(),
+                    Ratio(r.dEngine, r.dOpenCv).c_str(), Ratio(r.dWhole, r.dEngine).c_str(), Ratio(r.dMask, r.dEngine).c_str(),
+                    Ratio(r.dPattern, r.dEngine).c_str());
+    std::printf("| **geometric mean** | | | | | | %s | %s | %s | %s | %s | %s | %s | %s |\n",
+                MeanRatio(rows, &Row::dEngine, &Row::dMemcpy).c_str(), MeanRatio(rows, &Row::dEngine, &Row::dMemset).c_str(),
+                MeanRatio(rows, &Row::dEngine, &Row::dSpan).c_str(), MeanRatio(rows, &Row::dEngine, &Row::dNaive).c_str(),
+                MeanRatio(rows, &Row::dEngine, &Row::dOpenCv).c_str(), MeanRatio(rows, &Row::dWhole, &Row::dEngine).c_str(),
+                MeanRatio(rows, &Row::dMask, &Row::dEngine).c_str(), MeanRatio(rows, &Row::dPattern, &Row::dEngine).c_str());
+
+    const std::vector<int> scales = bQuick ? std::vector<int>{512, 1024} : std::vector<int>{512, 1024, 2048, 4096};
+    std::printf("\n## Scaling: engine time per filled pixel, 8 bits, ns\n\n| shape |");
+    for (int n : scales)
+        std::printf(" %d |", n);
+    std::printf("\n|---|");
+    for (std::size_t i = 0; i < scales.size(); ++i)
+        std::printf("---|");
+    std::printf("\n");
+    for (BenchShape shape : shapes) {
+        std::printf("| %s |", ShapeName(shape));
+        for (int n : scales) {
+            double dNanos = 0;
+            if (!bench.MeasureScaling(shape, n, dNanos))
+                return 1;
+            std::printf(" %.2f |", dNanos);
+        }
+        std::printf("\n");
+    }
+    std::printf("\nTotal run: %.0f s.\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    return 0;
+}

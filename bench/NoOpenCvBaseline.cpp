@@ -1,0 +1,6 @@
+// Built instead of OpenCvBaseline.cpp when OpenCV is not installed: no OpenCV baseline.
+#include "bench/OpenCvBaseline.h"
+
+std::unique_ptr<COpenCvFill> MakeOpenCvFill(const CDibData&, int, int, DWORD) { return nullptr; }
+
+const char* OpenCvVersion() { return nullptr; }

@@ -1,0 +1,306 @@
+#include "tools/brimlo-fill/FillOptions.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+const std::array<std::array<BYTE, 8>, 16> kBuiltInMasks = {{
+    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+    {0x88, 0x44, 0x22, 0x11, 0x88, 0x44, 0x22, 0x11},
+    {0x11, 0x22, 0x44, 0x88, 0x11, 0x22, 0x44, 0x88},
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},
+    {0x81, 0x42, 0x3C, 0x24, 0x24, 0x3C, 0x42, 0x81},
+    {0x18, 0x66, 0x42, 0x81, 0x81, 0x42, 0x66, 0x18},
+    {0x18, 0x66, 0x42, 0x99, 0x99, 0x42, 0x66, 0x18},
+    {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55},
+    {0xAA, 0x00, 0x55, 0x00, 0xAA, 0x00, 0x55, 0x00},
+    {0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33},
+    {0x00, 0x10, 0x38, 0x7C, 0xFE, 0x7C, 0x38, 0x10},
+    {0x00, 0x6C, 0xFE, 0xFE, 0xFE, 0x7C, 0x38, 0x10},
+    {0x18, 0x18, 0x18, 0xFF, 0xFF, 0x18, 0x18, 0x18},
+    {0x24, 0x24, 0xFF, 0x24, 0x24, 0xFF, 0x24, 0x24},
+    {0x66, 0xFF, 0xFF, 0x66, 0x66, 0xFF, 0xFF, 0x66},
+    {0xCC, 0xCC, 0x33, 0x33, 0xCC, 0xCC, 0x33, 0x33},
+}};
+
+const std::array<const char*, 16> kBuiltInMaskNames = {
+    "every pixel (the same as no mask)",
+    "diagonal lines down to the right, one pixel in four",
+    "diagonal lines up to the right, one pixel in four",
+    "diagonal cross",
+    "diagonal cross with a hollow square in its centre",
+    "ring",
+    "ring with a 2x2 centre dot",
+    "checkerboard of single pixels",
+    "dots on every other row, offset by one from one dotted row to the next",
+    "pairs of pixels, alternating from row to row",
+    "diamond",
+    "heart",
+    "plus sign two pixels thick",
+    "grid of one-pixel lines",
+    "grid of two-pixel lines",
+    "checkerboard of 2x2 blocks",
+};
+
+namespace {
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// A decimal integer that fits a LONG, with an optional sign and nothing else around it.
+std::optional<LONG> ParseInt(const std::string& text)
+{
+    if (text.empty() || text.size() > 12)
+        return std::nullopt;
+    std::size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    if (i == text.size())
+        return std::nullopt;
+    for (std::size_t j = i; j < text.size(); ++j) {
+        if (text[j] < '0' || text[j] > '9')
+            return std::nullopt;
+    }
+    const long long n = std::strtoll(text.c_str(), nullptr, 10);
+    if (n < INT32_MIN || n > INT32_MAX)
+        return std::nullopt;
+    return static_cast<LONG>(n);
+}
+
+// Exactly nCount integers separated by commas.
+std::optional<std::vector<LONG>> ParseIntList(const std::string& text, std::size_t nCount)
+{
+    std::vector<LONG> values;
+    std::size_t nStart = 0;
+    for (;;) {
+        const std::size_t nComma = text.find(',', nStart);
+        const auto value = ParseInt(text.substr(nStart, nComma == std::string::npos ? std::string::npos : nComma - nStart));
+        if (!value)
+            return std::nullopt;
+        values.push_back(*value);
+        if (nComma == std::string::npos)
+            break;
+        nStart = nComma + 1;
+    }
+    if (values.size() != nCount)
+        return std::nullopt;
+    return values;
+}
+
+std::optional<std::array<BYTE, 8>> ParseMask(const std::string& text)
+{
+    if (text.size() == 16) {
+        std::array<BYTE, 8> mask{};
+        for (std::size_t i = 0; i < 8; ++i) {
+            const int hi = HexDigit(text[2 * i]), lo = HexDigit(text[2 * i + 1]);
+            if (hi < 0 || lo < 0)
+                return std::nullopt;
+            mask[i] = static_cast<BYTE>(hi * 16 + lo);
+        }
+        return mask;
+    }
+    const auto n = ParseInt(text);
+    if (!n || text[0] == '+' || text[0] == '-' || *n < 1 || *n > 16)
+        return std::nullopt;
+    return kBuiltInMasks[static_cast<std::size_t>(*n - 1)];
+}
+
+} // namespace
+
+std::optional<COLORREF> ParseColor(const std::string& text)
+{
+    const std::string digits = !text.empty() && text[0] == '#' ? text.substr(1) : text;
+    if (digits.size() != 6)
+        return std::nullopt;
+    DWORD rgb = 0;
+    for (char c : digits) {
+        const int d = HexDigit(c);
+        if (d < 0)
+            return std::nullopt;
+        rgb = rgb * 16 + static_cast<DWORD>(d);
+    }
+    return RGB(static_cast<BYTE>(rgb >> 16), static_cast<BYTE>(rgb >> 8), static_cast<BYTE>(rgb));
+}
+
+std::optional<FillOptions> ParseFillOptions(const std::vector<std::string>& args, std::string& error)
+{
+    FillOptions options;
+    std::vector<std::string> positional;
+    bool bSeed = false;
+    bool bTransparent = false;
+
+    // Options that take a value: each parser returns false when the value is malformed, and
+    // then the message says what was expected.
+    using ValueParser = std::function<bool(const std::string&)>;
+    const std::map<std::string, std::pair<ValueParser, const char*>> valued = {
+        {"--seed", {[&](const std::string& v) {
+                        const auto xy = ParseIntList(v, 2);
+                        if (xy) {
+                            options.nSeedX = (*xy)[0];
+                            options.nSeedY = (*xy)[1];
+                            bSeed = true;
+                        }
+                        return xy.has_value();
+                    }, "X,Y (two integers)"}},
+        {"--color", {[&](const std::string& v) {
+                         const auto cr = ParseColor(v);
+                         if (cr)
+                             options.crFill = *cr;
+                         return cr.has_value();
+                     }, "RRGGBB (six hexadecimal digits)"}},
+        {"--border", {[&](const std::string& v) {
+                          const auto cr = ParseColor(v);
+                          if (cr)
+                              options.crBorder = *cr;
+                          return cr.has_value();
+                      }, "RRGGBB (six hexadecimal digits)"}},
+        {"--limits", {[&](const std::string& v) {
+                          const auto ltrb = ParseIntList(v, 4);
+                          if (!ltrb || (*ltrb)[0] > (*ltrb)[2] || (*ltrb)[1] > (*ltrb)[3])
+                              return false;
+                          options.limits = RECT{(*ltrb)[0], (*ltrb)[1], (*ltrb)[2], (*ltrb)[3]};
+                          return true;
+                      }, "L,T,R,B (four integers, L <= R and T <= B)"}},
+        {"--mask", {[&](const std::string& v) {
+                        options.mask = ParseMask(v);
+                        return options.mask.has_value();
+                    }, "a number from 1 to 16 or sixteen hexadecimal digits"}},
+        {"--pattern", {[&](const std::string& v) {
+                           options.patternPath = v;
+                           return !v.empty();
+                       }, "the path of a .bmp file"}},
+        {"--transparent", {[&](const std::string& v) {
+                               const auto cr = ParseColor(v);
+                               if (cr)
+                                   options.crTransparent = *cr;
+                               bTransparent = cr.has_value();
+                               return cr.has_value();
+                           }, "RRGGBB (six hexadecimal digits)"}},
+    };
+
+    bool bOptionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (bOptionsEnded || arg.size() < 2 || arg[0] != '-') {
+            positional.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            bOptionsEnded = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            options.bHelp = true;
+            return options;
+        }
+        if (arg == "--json") {
+            options.bJson = true;
+            continue;
+        }
+        if (arg == "--show-revisits") {
+            options.bShowRevisits = true;
+            continue;
+        }
+        const std::size_t nEquals = arg.find('=');
+        const std::string name = arg.substr(0, nEquals);
+        const auto it = valued.find(name);
+        if (it == valued.end()) {
+            error = "unknown option " + name + " (see --help)";
+            return std::nullopt;
+        }
+        std::string value;
+        if (nEquals != std::string::npos) {
+            value = arg.substr(nEquals + 1);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            error = name + " needs a value: " + it->second.second;
+            return std::nullopt;
+        }
+        if (!it->second.first(value)) {
+            error = "malformed " + name + " '" + value + "': expected " + it->second.second;
+            return std::nullopt;
+        }
+    }
+
+    if (positional.size() != 2) {
+        error = positional.size() < 2 ? "expected IN.bmp and OUT.bmp (see --help)"
+                                      : "too many arguments: '" + positional[2] + "' (see --help)";
+        return std::nullopt;
+    }
+    if (!bSeed) {
+        error = "--seed X,Y is required";
+        return std::nullopt;
+    }
+    if (bTransparent && options.patternPath.empty()) {
+        error = "--transparent applies only to a --pattern";
+        return std::nullopt;
+    }
+    options.inputPath = positional[0];
+    options.outputPath = positional[1];
+    return options;
+}
+
+std::string FillHelpText()
+{
+    std::string text =
+        "usage: brimlo-fill IN.bmp OUT.bmp --seed X,Y [options]\n"
+        "\n"
+        "Fills the 4-connected region of pixel X,Y of IN.bmp with the fill engine, exactly as the\n"
+        "BrimloDemo program does on a click, and writes the result to OUT.bmp at IN's own depth,\n"
+        "colour table, channel masks, row order and encoding (RLE8 and RLE4 files are written\n"
+        "run-length encoded again). Prints the fill's duration in seconds and the engine's six\n"
+        "counters. IN.bmp is never written: OUT.bmp must be another file, and it is written\n"
+        "through a temporary file renamed into place, so a failed run leaves no OUT.bmp behind.\n"
+        "\n"
+        "2-bit files, which the platform's loader refuses, are read with the bitmap class's own\n"
+        "loader (which widens them to 4 bits), filled at 4 bits and written back at 2 bits with\n"
+        "the file's colour table; a fill colour not in that table is written as its nearest entry.\n"
+        "\n"
+        "Coordinates count columns from the left and rows from the top, from 0.\n"
+        "Colours are RRGGBB in hexadecimal (red first), with or without a leading #.\n"
+        "\n"
+        "options:\n"
+        "  --seed X,Y            the seed pixel (required)\n"
+        "  --color RRGGBB        fill colour (default FF0000, red; at 8 bits or less the nearest\n"
+        "                        colour of the picture's table)\n"
+        "  --border RRGGBB       boundary fill: fill every pixel up to pixels of this colour,\n"
+        "                        instead of the pixels of the seed's value\n"
+        "  --limits L,T,R,B      never paint outside columns L..R and rows T..B (inclusive); a\n"
+        "                        side on or beyond the picture's edge leaves the edge in force\n"
+        "  --mask N|HEX16        paint through an 8x8 mask tiled from the top-left pixel: one of\n"
+        "                        the sixteen masks below, or sixteen hexadecimal digits giving\n"
+        "                        the eight rows top first, bit 0x80 the leftmost column\n"
+        "  --pattern FILE.bmp    paint with a pattern tiled from the top-left pixel\n"
+        "  --transparent RRGGBB  pattern pixels of this colour leave the picture unchanged\n"
+        "  --show-revisits       paint the runs the engine recorded into the result when it\n"
+        "                        revisited any\n"
+        "  --json                print the result as one JSON object\n"
+        "  -h, --help            print this text\n"
+        "Options take their value as the next argument or after '='; '--' ends the options.\n"
+        "\n"
+        "masks:\n";
+    for (std::size_t i = 0; i < kBuiltInMasks.size(); ++i) {
+        char line[160];
+        std::snprintf(line, sizeof(line), "  %2zu  %02X%02X%02X%02X%02X%02X%02X%02X  %s\n", i + 1,
+                      kBuiltInMasks[i][0], kBuiltInMasks[i][1], kBuiltInMasks[i][2],
+                      kBuiltInMasks[i][3], kBuiltInMasks[i][4], kBuiltInMasks[i][5],
+                      kBuiltInMasks[i][6], kBuiltInMasks[i][7], kBuiltInMaskNames[i]);
+        text += line;
+    }
+    text +=
+        "\n"
+        "exit status: 0 when OUT.bmp was written (also when there was nothing to fill: then it is\n"
+        "a copy of the picture), 1 when a file cannot be read, loaded or written, the seed lies\n"
+        "off the picture or outside the limits, or the fill ran out of memory; 2 for a malformed\n"
+        "command line. Every failure prints one line on standard error and writes nothing.\n";
+    return text;
+}
