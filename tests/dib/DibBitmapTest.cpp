@@ -15,24 +15,16 @@ namespace {
 using namespace dibtest;
 
 // Counts of live blocks, GDI objects and device contexts, to prove that a scope leaves none.
-// GdiObjectCount's first call can come out below zero if it creates the stock objects while
-// counting; making them first keeps the count right.
-SIZE_T LiveGdiObjects()
-{
-    GetStockObject(NULL_BRUSH);
-    return GdiObjectCount();
-}
-
 struct Counts {
     SIZE_T nBlocks = GlobalBlockCount();
-    SIZE_T nObjects = LiveGdiObjects();
+    SIZE_T nObjects = GdiObjectCount();
     SIZE_T nContexts = DeviceContextCount();
 };
 
 void ExpectNothingLeft(const Counts& before)
 {
     EXPECT_EQ(GlobalBlockCount(), before.nBlocks) << "memory blocks";
-    EXPECT_EQ(LiveGdiObjects(), before.nObjects) << "GDI objects";
+    EXPECT_EQ(GdiObjectCount(), before.nObjects) << "GDI objects";
     EXPECT_EQ(DeviceContextCount(), before.nContexts) << "device contexts";
 }
 
