@@ -6,3 +6,6 @@
 #include "platform/win32/GlobalMemory.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/TextRenderer.h"
+#include "platform/win32/WindowBackend.h"
+#include "platform/win32/User.h"
+#include "platform/win32/Timer.h"

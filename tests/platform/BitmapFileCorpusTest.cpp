@@ -282,8 +282,10 @@ TEST(BitmapFileCorpus, PixelsThatARunLengthStreamSkipsAreIndexZero)
         {"bmpsuite-2.8/q/pal4rletrns.bmp", "bmpsuite-2.8/g/pal4.bmp"},
         {"bmpsuite-2.8/q/pal8rlecut.bmp", "bmpsuite-2.8/g/pal8.bmp"},
         {"bmpsuite-2.8/q/pal4rlecut.bmp", "bmpsuite-2.8/g/pal4.bmp"},
-        {"bmptestsuite-0.9/valid/rle8-delta-320x240.bmp", "bmptestsuite-0.9/valid/8bpp-320x240.bmp"},
-        {"bmptestsuite-0.9/valid/rle4-delta-320x240.bmp", "bmptestsuite-0.9/valid/4bpp-320x240.bmp"},
+        {"bmptestsuite-0.9/valid/rle8-delta-320x240.bmp",
+         "bmptestsuite-0.9/valid/8bpp-320x240.bmp"},
+        {"bmptestsuite-0.9/valid/rle4-delta-320x240.bmp",
+         "bmptestsuite-0.9/valid/4bpp-320x240.bmp"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

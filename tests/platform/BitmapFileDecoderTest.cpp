@@ -130,8 +130,9 @@ TEST(BitmapFileDecoder, BitFieldMasksAreFoundAfterOrInsideTheHeader)
         bmp.bits = c.bits;
         bmp.compression = c.compression;
         bmp.masks = c.masks;
-        bmp.pixels = c.bits == 16 ? Bytes{0x1F, 0xF8, 0xE0, 0x07}                 // blue-red, green
-                                  : Bytes{0xFF, 0, 0, 0, 0, 0, 0xFF, 0};          // red, blue
+        // Magenta and green at 16 bits; red and blue at 32 (under the masks of the case).
+        bmp.pixels = c.bits == 16 ? Bytes{0x1F, 0xF8, 0xE0, 0x07}
+                                  : Bytes{0xFF, 0, 0, 0, 0, 0, 0xFF, 0};
         CDecodedBitmap pic;
         ASSERT_TRUE(Decode(bmp.Build(), pic));
         EXPECT_EQ(pic.layout.info.bmiHeader.biCompression, BI_BITFIELDS);
@@ -139,7 +140,8 @@ TEST(BitmapFileDecoder, BitFieldMasksAreFoundAfterOrInsideTheHeader)
             EXPECT_EQ(pic.layout.dwMasks[i], c.masks[static_cast<std::size_t>(i)]) << "mask " << i;
             DWORD inInfo = 0;
             std::memcpy(&inInfo, &pic.layout.info.bmiColors[i], 4);
-            EXPECT_EQ(inInfo, c.masks[static_cast<std::size_t>(i)]) << "mask " << i << " after the header";
+            EXPECT_EQ(inInfo, c.masks[static_cast<std::size_t>(i)])
+                << "mask " << i << " after the header";
         }
         if (c.bits == 16) {
             EXPECT_EQ(PixelColor(pic, 0, 0), RGB(255, 0, 255));

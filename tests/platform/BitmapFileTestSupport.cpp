@@ -138,7 +138,8 @@ void PixelChannels(const CDecodedBitmap& pic, int x, int y, CChannel (&rgb)[3])
     const BITMAPINFOHEADER& bmih = pic.layout.info.bmiHeader;
     const DWORD v = PixelValue(pic, x, y);
     if (bmih.biBitCount <= 8) {
-        const RGBQUAD c = v < pic.layout.nColors ? pic.layout.info.bmiColors[v] : RGBQUAD{0, 0, 0, 0};
+        const RGBQUAD c =
+            v < pic.layout.nColors ? pic.layout.info.bmiColors[v] : RGBQUAD{0, 0, 0, 0};
         rgb[0] = {c.rgbRed, 8};
         rgb[1] = {c.rgbGreen, 8};
         rgb[2] = {c.rgbBlue, 8};
@@ -165,7 +166,8 @@ COLORREF PixelColor(const CDecodedBitmap& pic, int x, int y)
     for (int c = 0; c < 3; ++c) {
         const int n = rgb[c].nBits;
         const DWORD v = rgb[c].value;
-        c8[c] = static_cast<BYTE>(n >= 8 ? v >> (n - 8) : (v * 255 + ((1u << n) - 1) / 2) / ((1u << n) - 1));
+        const DWORD nMax = (1u << n) - 1;
+        c8[c] = static_cast<BYTE>(n >= 8 ? v >> (n - 8) : (v * 255 + nMax / 2) / nMax);
     }
     return RGB(c8[0], c8[1], c8[2]);
 }
