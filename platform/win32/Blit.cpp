@@ -24,6 +24,8 @@ std::vector<LONG> StepMap(LONG nDest, LONG nSource, bool bMirror)
     return map;
 }
 
+bool InRange(LONG v, LONG nLimit) { return v >= 0 && v < nLimit; }
+
 } // namespace
 
 BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,
@@ -71,45 +73,59 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
     const bool bUnscaled = nDestW == nSrcW && (wDest < 0) == (wSrc < 0);
     const RECT destRect{nDestLeft, nDestTop, nDestLeft + nDestW, nDestTop + nDestH};
 
+    // The destination columns whose source column lies inside the source bitmap: one run, as
+    // the column map is monotonic.
+    LONG kFirst = 0, kEnd = nDestW;
+    while (kFirst < kEnd && !InRange(nSrcLeft + columns[static_cast<SIZE_T>(kFirst)], src.nWidth))
+        ++kFirst;
+    while (kEnd > kFirst && !InRange(nSrcLeft + columns[static_cast<SIZE_T>(kEnd - 1)], src.nWidth))
+        --kEnd;
+
     std::vector<DWORD> rowValues(static_cast<SIZE_T>(nDestW));
     LONG nConvertedRow = -1;
     for (LONG i = 0; i < nDestH; ++i) {
         const LONG yd = nDestTop + i;
         const LONG ys = nSrcTop + rows[static_cast<SIZE_T>(i)];
-        if (ys < 0 || ys >= src.nHeight)
+        if (!InRange(ys, src.nHeight))
             continue;
+        // A row that repeats the source row of the row above copies that row's pixels.
+        const bool bRepeat = i > 0 && rows[static_cast<SIZE_T>(i - 1)] == rows[static_cast<SIZE_T>(i)] &&
+                             dst.wBitCount >= 8;
         for (const RECT& visible : target.visible) {
             if (yd < visible.top || yd >= visible.bottom)
                 continue;
             const RECT part = IntersectRects(visible, destRect);
-            // Columns whose source lies inside the source bitmap.
-            LONG x0 = part.left, x1 = part.right;
             if (bUnscaled) {
-                x0 = std::max(x0, nDestLeft - nSrcLeft);
-                x1 = std::min(x1, nDestLeft - nSrcLeft + src.nWidth);
+                const LONG x0 = std::max(part.left, nDestLeft - nSrcLeft);
+                const LONG x1 = std::min(part.right, nDestLeft - nSrcLeft + src.nWidth);
                 if (x0 < x1)
                     ConvertPixels(src, pSrcBits, ys, nSrcLeft + (x0 - nDestLeft), dst,
                                   dstBitmap.pBits.get(), yd, x0, x1 - x0, convert);
                 continue;
             }
+            const LONG x0 = std::max(part.left, nDestLeft + kFirst);
+            const LONG x1 = std::min(part.right, nDestLeft + kEnd);
+            if (x0 >= x1)
+                continue;
+            BYTE* pDstRow = dstBitmap.Row(yd);
+            if (bRepeat && yd - 1 >= visible.top) {
+                const SIZE_T nPixelBytes = dst.wBitCount / 8;
+                std::memcpy(pDstRow + x0 * nPixelBytes, dstBitmap.Row(yd - 1) + x0 * nPixelBytes,
+                            static_cast<SIZE_T>(x1 - x0) * nPixelBytes);
+                continue;
+            }
             if (nConvertedRow != ys) {
                 const BYTE* pSrcRow = pSrcBits + src.RowOffset(ys);
-                for (LONG k = 0; k < nDestW; ++k) {
+                for (LONG k = kFirst; k < kEnd; ++k) {
                     const LONG xs = nSrcLeft + columns[static_cast<SIZE_T>(k)];
                     rowValues[static_cast<SIZE_T>(k)] =
-                        xs >= 0 && xs < src.nWidth
-                            ? convert(ReadPixelValue(pSrcRow, xs, src.wBitCount))
-                            : 0;
+                        convert(ReadPixelValue(pSrcRow, xs, src.wBitCount));
                 }
                 nConvertedRow = ys;
             }
-            BYTE* pDstRow = dstBitmap.Row(yd);
-            for (LONG x = x0; x < x1; ++x) {
-                const LONG k = x - nDestLeft;
-                const LONG xs = nSrcLeft + columns[static_cast<SIZE_T>(k)];
-                if (xs >= 0 && xs < src.nWidth)
-                    WritePixelValue(pDstRow, x, dst.wBitCount, rowValues[static_cast<SIZE_T>(k)]);
-            }
+            for (LONG x = x0; x < x1; ++x)
+                WritePixelValue(pDstRow, x, dst.wBitCount,
+                                rowValues[static_cast<SIZE_T>(x - nDestLeft)]);
         }
     }
     return TRUE;

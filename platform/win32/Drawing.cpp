@@ -297,11 +297,26 @@ BOOL LineTo(HDC hdc, int x, int y)
     if (pPen == nullptr || pPen->nStyle == PS_NULL)
         return TRUE;
     const CPainter painter(target, pPen->crColor, dc.nRop2);
+    const LONG nLow = -(pPen->nWidth / 2);
+    const LONG nHigh = nLow + pPen->nWidth;
+    if (from.x == to.x || from.y == to.y) {
+        // Horizontal and vertical lines cover one rectangle: the pen's squares around every
+        // point from the start up to the point before the end.
+        if (from.x == to.x && from.y == to.y)
+            return TRUE;
+        // First and last coordinate painted along an axis, the end point left out.
+        const auto span = [](LONG a, LONG b) {
+            return a < b ? std::pair<LONG, LONG>{a, b - 1}
+                         : a > b ? std::pair<LONG, LONG>{b + 1, a} : std::pair<LONG, LONG>{a, a};
+        };
+        const auto [x0, x1] = span(from.x, to.x);
+        const auto [y0, y1] = span(from.y, to.y);
+        painter.Fill(RECT{x0 + nLow, y0 + nLow, x1 + nHigh, y1 + nHigh});
+        return TRUE;
+    }
     std::vector<POINT> points = LinePoints(from, to);
     if (pPen->nWidth > 1) {
         // A wide pen covers a square around every point; each covered pixel is painted once.
-        const LONG nLow = -(pPen->nWidth / 2);
-        const LONG nHigh = nLow + pPen->nWidth;
         std::vector<POINT> covered;
         for (const POINT& p : points) {
             for (LONG dy = nLow; dy < nHigh; ++dy) {
