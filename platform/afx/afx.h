@@ -11,3 +11,5 @@
 #include "platform/afx/Bitmap.h"
 #include "platform/afx/Pen.h"
 #include "platform/afx/DC.h"
+#include "platform/afx/FileException.h"
+#include "platform/afx/File.h"
