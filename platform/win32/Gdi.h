@@ -33,11 +33,13 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, void** ppv
 
 // Makes a cx x cy bitmap compatible with the bitmap selected into hdc: a DIB section of the same
 // format and colour table when that is a DIB section, otherwise (and for a null hdc, the screen)
-// a DDB. The pixels start zeroed. cx or cy <= 0: null with ERROR_INVALID_PARAMETER.
+// a DDB. The pixels start zeroed. cx or cy <= 0: null with ERROR_INVALID_PARAMETER; pixels
+// beyond 2 GiB or memory shortage: null with ERROR_NOT_ENOUGH_MEMORY.
 HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy);
 
-// Makes a DDB; only the screen's format is taken (nPlanes x nBitCount == 32). lpBits, if given,
-// holds the top-down rows of nWidth 32-bit words each; otherwise the pixels start zeroed.
+// Makes a DDB; only the screen's format is taken (nPlanes x nBitCount == 32, else
+// ERROR_INVALID_PARAMETER). lpBits, if given, holds the top-down rows of nWidth 32-bit words
+// each; otherwise the pixels start zeroed. Sizes fail as for CreateCompatibleBitmap.
 HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, const void* lpBits);
 
 // Describes a bitmap: with c >= sizeof(DIBSECTION) and a DIB section, fills a DIBSECTION and

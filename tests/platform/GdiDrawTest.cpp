@@ -572,3 +572,29 @@ TEST_F(GdiDraw, BadHandlesFailWithInvalidHandle)
     DeleteDC(hdc);
     DeleteObject(hPen);
 }
+
+TEST_F(GdiDraw, ExtTextOutFillsItsRectangleAndClipsTextToIt)
+{
+    const COLORREF paper = RGB(1, 2, 3), back = RGB(0, 0, 90), ink = RGB(200, 0, 0);
+    const CCanvas canvas(16, 8, paper);
+    SetBkColor(canvas.dc(), back);
+    SetTextColor(canvas.dc(), ink);
+    const RECT fill{1, 1, 4, 3};
+    EXPECT_TRUE(ExtTextOut(canvas.dc(), 0, 0, ETO_OPAQUE, &fill, nullptr, 0, nullptr));
+    EXPECT_EQ(canvas.Differing(paper).size(), 6u);
+    EXPECT_EQ(canvas.At(3, 2), back);
+    EXPECT_FALSE(ExtTextOut(canvas.dc(), 0, 0, 0, nullptr, "ab", 2, nullptr))
+        << "text without a renderer";
+
+    CBoxRenderer renderer;
+    CInstalled installed(&renderer);
+    SetBkMode(canvas.dc(), TRANSPARENT);
+    const RECT clip{8, 0, 10, 8};
+    EXPECT_TRUE(ExtTextOut(canvas.dc(), 4, 0, ETO_CLIPPED, &clip, "ab", 2, nullptr));
+    // "b" covers x 9..10 of its cell at 8; only x 9 lies inside the clip rectangle.
+    for (int y = 1; y <= 4; ++y) {
+        EXPECT_EQ(canvas.At(9, y), ink) << y;
+        EXPECT_EQ(canvas.At(10, y), paper) << y;
+        EXPECT_EQ(canvas.At(5, y), paper) << "a lies outside the clip rectangle, at row " << y;
+    }
+}
