@@ -8,21 +8,19 @@
 
 namespace {
 
-// The facts of the depths the GDI stores; sub-byte depths share one read/write routine.
+// The depths the GDI stores, with the channel masks a DIB without masks has at each.
 struct DepthFacts {
     WORD wBits;
-    bool bSubByte;
     DWORD dwDefaultMask[3];
 };
 
 constexpr DepthFacts kDepths[] = {
-    {1, true, {0, 0, 0}},
-    {2, true, {0, 0, 0}},
-    {4, true, {0, 0, 0}},
-    {8, false, {0, 0, 0}},
-    {16, false, {0x7C00, 0x03E0, 0x001F}},
-    {24, false, {0x00FF0000, 0x0000FF00, 0x000000FF}},
-    {32, false, {0x00FF0000, 0x0000FF00, 0x000000FF}},
+    {1, {0, 0, 0}},
+    {4, {0, 0, 0}},
+    {8, {0, 0, 0}},
+    {16, {0x7C00, 0x03E0, 0x001F}},
+    {24, {0x00FF0000, 0x0000FF00, 0x000000FF}},
+    {32, {0x00FF0000, 0x0000FF00, 0x000000FF}},
 };
 
 const DepthFacts* FindDepth(WORD wBits)
@@ -100,8 +98,7 @@ bool ParseDibInfo(const BITMAPINFO* pbmi, bool bReadColors, DibFormat& fmt)
     const BITMAPINFOHEADER& bmih = pbmi->bmiHeader;
     const bool bHeaderSize = bmih.biSize == 40 || bmih.biSize == 108 || bmih.biSize == 124;
     const WORD wBits = bmih.biBitCount;
-    const bool bDepth = wBits == 1 || wBits == 4 || wBits == 8 || wBits == 16 || wBits == 24 ||
-                        wBits == 32;
+    const bool bDepth = FindDepth(wBits) != nullptr;
     const bool bCompression =
         bmih.biCompression == BI_RGB ||
         (bmih.biCompression == BI_BITFIELDS && (wBits == 16 || wBits == 32));
@@ -149,10 +146,6 @@ std::vector<RGBQUAD> DefaultPalette(WORD wBitCount)
         colors = {Quad(0, 0, 0), Quad(255, 255, 255)};
         return colors;
     }
-    if (wBitCount == 2) {
-        colors = {Quad(0, 0, 0), Quad(128, 128, 128), Quad(192, 192, 192), Quad(255, 255, 255)};
-        return colors;
-    }
     if (wBitCount != 4 && wBitCount != 8)
         return colors;
     colors = {Quad(0, 0, 0),       Quad(128, 0, 0),   Quad(0, 128, 0),   Quad(128, 128, 0),
@@ -181,7 +174,6 @@ DWORD ReadPixelValue(const BYTE* pRow, LONG x, WORD wBitCount)
     const BYTE* p = pRow + nBit / 8;
     switch (wBitCount) {
     case 1:
-    case 2:
     case 4: {
         const int nShift = 8 - wBitCount - static_cast<int>(nBit % 8);
         return (static_cast<DWORD>(*p) >> nShift) & ((1u << wBitCount) - 1);
@@ -207,7 +199,6 @@ void WritePixelValue(BYTE* pRow, LONG x, WORD wBitCount, DWORD dwValue)
     BYTE* p = pRow + nBit / 8;
     switch (wBitCount) {
     case 1:
-    case 2:
     case 4: {
         const int nShift = 8 - wBitCount - static_cast<int>(nBit % 8);
         const unsigned nMask = ((1u << wBitCount) - 1) << nShift;

@@ -13,7 +13,7 @@ struct DibFormat {
     LONG nWidth = 0;
     LONG nHeight = 0;       // number of rows, > 0
     bool bTopDown = true;   // the first row in memory is the top row of the picture
-    WORD wBitCount = 0;     // 1, 4, 8, 16, 24 or 32 (2 only where a caller builds one itself)
+    WORD wBitCount = 0;     // 1, 4, 8, 16, 24 or 32
     DWORD dwCompression = BI_RGB;
     DWORD dwMask[3] = {0, 0, 0}; // red, green, blue; above 8 bits always set (the defaults
                                  // under BI_RGB)
@@ -100,7 +100,6 @@ public:
 
     bool IsIdentity() const { return m_bIdentity; }
     DWORD operator()(DWORD dwValue);
-    COLORREF SourceColor(DWORD dwValue) const { return m_src.ToColor(dwValue); }
 
 private:
     CColorCodec m_src;
