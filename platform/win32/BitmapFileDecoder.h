@@ -5,7 +5,11 @@
 // table), the OS/2 2.x headers (16 and 64 bytes), BITMAPINFOHEADER and its 52/56-byte V2/V3,
 // BITMAPV4HEADER and BITMAPV5HEADER forms (channel masks inside the header); 1, 4, 8, 16, 24 and
 // 32 bits per pixel; BI_RGB, BI_BITFIELDS (also BI_ALPHABITFIELDS, alpha ignored), BI_RLE8 and
-// BI_RLE4; bottom-up and top-down rows. bfOffBits says where the pixels start.
+// BI_RLE4; bottom-up and top-down rows. bfOffBits says where the pixels start; one that points
+// into the headers (such as 0) means "right after the colour table". The colour table has
+// biClrUsed entries (2^bits when that is 0 or more; a core header has no count) but ends where
+// the pixels start; pixel indices beyond it are kept as they are. biPlanes, bfSize, biSizeImage
+// and the reserved fields are not looked at.
 //
 // The picture is described as a DIB section with a 40-byte header, in the file's row order:
 // BI_RGB, or BI_BITFIELDS with the file's three masks for 16- and 32-bit bit-field files;
