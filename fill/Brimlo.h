@@ -162,6 +162,8 @@ private:
     // Marks or tests the handled-pixel record; columns and lines lie inside the limits.
     void MarkHandled(int xl, int xr, int y);
     bool IsHandled(int xl, int xr, int y) const;
+    // Paints every record of the visit list, in list order, with the value in its dy field,
+    // over the pixels of its span that the fill handled.
     void ShowRevisits();
 
     // ---- Painting (BrimloPaint.cpp) ----

@@ -169,8 +169,20 @@ bool CBrimlo::IsHandled(int xl, int xr, int y) const
                        [pLine](std::size_t w, std::uint64_t bits) { return (pLine[w] & bits) == bits; });
 }
 
+// Each record is painted over the pixels of its span that the fill handled. For visit records
+// and for revisits of a recorded run that is the whole span; a revisit found by the handled-pixel
+// test may span border pixels, which keep their values.
 void CBrimlo::ShowRevisits()
 {
-    for (const LineSegment* p = m_pVisitList; p != nullptr; p = p->pNext)
-        m_pDib->FillSpan(p->x1, p->x2, p->y, static_cast<DWORD>(p->dy));
+    for (const LineSegment* p = m_pVisitList; p != nullptr; p = p->pNext) {
+        for (int x = p->x1; x <= p->x2; ++x) {
+            if (!IsHandled(x, x, p->y))
+                continue;
+            int xr = x;
+            while (xr < p->x2 && IsHandled(xr + 1, xr + 1, p->y))
+                ++xr;
+            m_pDib->FillSpan(x, xr, p->y, static_cast<DWORD>(p->dy));
+            x = xr;
+        }
+    }
 }
