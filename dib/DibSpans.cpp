@@ -37,13 +37,22 @@ constexpr SLaneDepth s_laneDepths[] = {
 };
 static_assert(LaneTops(8) == 0x8080808080808080u && LaneTops(32) == 0x8000000080000000u);
 
+constexpr bool IndexedByShift()
+{
+    for (unsigned i = 0; i < sizeof s_laneDepths / sizeof s_laneDepths[0]; ++i) {
+        if (s_laneDepths[i].wBits != 1u << i)
+            return false;
+    }
+    return true;
+}
+static_assert(IndexedByShift(), "entry i describes 2^i bits");
+
+// The facts of a depth of the table, or null (24 bits and unsupported counts).
 const SLaneDepth* LaneDepth(WORD wBits)
 {
-    for (const SLaneDepth& d : s_laneDepths) {
-        if (d.wBits == wBits)
-            return &d;
-    }
-    return nullptr;
+    if (wBits == 0 || (wBits & (wBits - 1)) != 0 || wBits > 32)
+        return nullptr;
+    return &s_laneDepths[__builtin_ctz(wBits)];
 }
 
 // The byte a 1-, 2- or 4-bit value fills a byte with: any nonzero value is 1 at 1 bit.
@@ -98,60 +107,104 @@ struct SScanSetup {
 
 SScanSetup MakeScanSetup(const SLaneDepth& d, DWORD dwValue)
 {
-    BYTE pattern[sizeof(uint64_t)];
+    // The pixel as its bits lie in the row's bit string: a sub-byte pixel's own bits, or the
+    // pixel's bytes in memory order, first byte on top.
+    uint64_t qwPixel = 0;
     if (d.wBits < 8) {
-        std::fill(pattern, pattern + sizeof pattern, FillByte(d, dwValue));
+        qwPixel = FillByte(d, dwValue) & d.bPixelMask;
     } else {
-        const unsigned nPixelBytes = d.wBits / 8u;
-        for (unsigned i = 0; i < sizeof pattern; ++i)
-            pattern[i] = static_cast<BYTE>(dwValue >> (8 * (i % nPixelBytes)));
+        for (unsigned i = 0; i < d.wBits / 8u; ++i)
+            qwPixel = (qwPixel << 8) | ((dwValue >> (8 * i)) & 0xFF);
     }
-    return {d.wBits, LoadWindow(pattern), d.qwLaneTops};
+    const uint64_t qwRepeat = d.qwLaneTops >> (d.wBits - 1); // a 1 at the bottom of every lane
+    return {d.wBits, qwPixel * qwRepeat, d.qwLaneTops};
+}
+
+// Marks the first bit of every pixel of the window that stops the scan: one that differs from
+// the value (bEqual) or one that equals it. No carry crosses a lane, so lanes never mix.
+template <bool bEqual>
+uint64_t StopLanes(uint64_t qwWindow, const SScanSetup& s)
+{
+    const uint64_t qwDiff = qwWindow ^ s.qwPattern;
+    const uint64_t qwLow = ~s.qwLaneTops;
+    const uint64_t qwDiffers = (((qwDiff & qwLow) + qwLow) | qwDiff) & s.qwLaneTops;
+    return bEqual ? qwDiffers : qwDiffers ^ s.qwLaneTops;
 }
 
 // The first pixel of [nFirst, nLast] from the scan's start (nFirst to the right, nLast to the
-// left) that stops it, or -1. Reads only the bytes that hold pixels of the range.
+// left) that stops it, or -1. Reads only the bytes that hold pixels of the range; the windows
+// between the two ends are tested whole, without a range mask.
 template <bool bRight, bool bEqual>
 int ScanWindows(const BYTE* pRow, const SScanSetup& s, int nFirst, int nLast)
 {
+    constexpr std::size_t kWindow = sizeof(uint64_t);
     const uint64_t nBegin = static_cast<uint64_t>(nFirst) * s.nBits;
     const uint64_t nEnd = (static_cast<uint64_t>(nLast) + 1) * s.nBits;
     const std::size_t nByteBegin = nBegin >> 3;
     const std::size_t nByteEnd = (nEnd + 7) >> 3;
-    const uint64_t qwLow = ~s.qwLaneTops;
-    std::size_t nOrigin = bRight ? nByteBegin : nByteEnd;
-    for (;;) {
-        std::size_t nBytes;
-        if constexpr (bRight) {
-            if (nOrigin >= nByteEnd)
-                return -1;
-            nBytes = std::min<std::size_t>(sizeof(uint64_t), nByteEnd - nOrigin);
-        } else {
-            if (nOrigin <= nByteBegin)
-                return -1;
-            nBytes = std::min<std::size_t>(sizeof(uint64_t), nOrigin - nByteBegin);
-            nOrigin -= nBytes;
+    // The pixel of the first marked lane in scan order within the window at byte nOrigin.
+    const auto pixelAt = [&s](std::size_t nOrigin, uint64_t qwStops) {
+        const unsigned nBit = bRight ? static_cast<unsigned>(__builtin_clzll(qwStops))
+                                     : 63u - static_cast<unsigned>(__builtin_ctzll(qwStops));
+        return static_cast<int>((uint64_t{8} * nOrigin + nBit) / s.nBits);
+    };
+    // An end window: partly loaded or partly outside the range.
+    const auto testEnd = [&](std::size_t nOrigin, std::size_t nBytes) {
+        return StopLanes<bEqual>(LoadWindow(pRow + nOrigin, nBytes), s) &
+               RangeMask(nBegin, nEnd, uint64_t{8} * nOrigin, nBytes);
+    };
+    if constexpr (bRight) {
+        std::size_t nOrigin = nByteBegin;
+        if (nByteEnd - nOrigin > kWindow) {
+            if (const uint64_t qwStops = testEnd(nOrigin, kWindow))
+                return pixelAt(nOrigin, qwStops);
+            for (nOrigin += kWindow; nByteEnd - nOrigin > kWindow; nOrigin += kWindow) {
+                if (const uint64_t qwStops = StopLanes<bEqual>(LoadWindow(pRow + nOrigin), s))
+                    return pixelAt(nOrigin, qwStops);
+            }
         }
-        const uint64_t qwDiff = LoadWindow(pRow + nOrigin, nBytes) ^ s.qwPattern;
-        // The top bit of each lane is set when any bit of the lane differs; no carry leaves a lane.
-        const uint64_t qwDiffers = (((qwDiff & qwLow) + qwLow) | qwDiff) & s.qwLaneTops;
-        const uint64_t qwStops =
-            (bEqual ? qwDiffers : qwDiffers ^ s.qwLaneTops) & RangeMask(nBegin, nEnd, uint64_t{8} * nOrigin, nBytes);
-        if (qwStops != 0) {
-            const unsigned nBit =
-                bRight ? static_cast<unsigned>(__builtin_clzll(qwStops)) : 63u - static_cast<unsigned>(__builtin_ctzll(qwStops));
-            return static_cast<int>((uint64_t{8} * nOrigin + nBit) / s.nBits);
+        const uint64_t qwStops = testEnd(nOrigin, nByteEnd - nOrigin);
+        return qwStops != 0 ? pixelAt(nOrigin, qwStops) : -1;
+    } else {
+        std::size_t nLimit = nByteEnd; // the window ends before this byte
+        if (nLimit - nByteBegin > kWindow) {
+            if (const uint64_t qwStops = testEnd(nLimit - kWindow, kWindow))
+                return pixelAt(nLimit - kWindow, qwStops);
+            for (nLimit -= kWindow; nLimit - nByteBegin > kWindow; nLimit -= kWindow) {
+                if (const uint64_t qwStops = StopLanes<bEqual>(LoadWindow(pRow + nLimit - kWindow), s))
+                    return pixelAt(nLimit - kWindow, qwStops);
+            }
         }
-        if constexpr (bRight)
-            nOrigin += nBytes;
+        const uint64_t qwStops = testEnd(nByteBegin, nLimit - nByteBegin);
+        return qwStops != 0 ? pixelAt(nByteBegin, qwStops) : -1;
     }
 }
 
+// 24-bit pixels one by one, except that an Equal scan skips four equal pixels (12 bytes) at a
+// time. No pixel holds a value above 0xFFFFFF.
 template <bool bRight, bool bEqual>
 int Scan24(const BYTE* pRow, DWORD dwValue, int x, int nBound)
 {
+    if (dwValue > 0xFFFFFF)
+        return bEqual ? x : -1;
+    BYTE group[12];
+    for (std::size_t i = 0; i < sizeof group; i += 3) {
+        group[i] = static_cast<BYTE>(dwValue);
+        group[i + 1] = static_cast<BYTE>(dwValue >> 8);
+        group[i + 2] = static_cast<BYTE>(dwValue >> 16);
+    }
+    const auto at = [pRow](int i) { return pRow + 3 * static_cast<std::size_t>(i); };
     for (int i = x;; bRight ? ++i : --i) {
-        const BYTE* p = pRow + 3 * static_cast<std::size_t>(i);
+        if constexpr (bEqual) {
+            if constexpr (bRight) {
+                while (nBound - i >= 4 && std::memcmp(at(i), group, sizeof group) == 0)
+                    i += 4;
+            } else {
+                while (i - nBound >= 4 && std::memcmp(at(i - 3), group, sizeof group) == 0)
+                    i -= 4;
+            }
+        }
+        const BYTE* p = at(i);
         const DWORD dwPixel = DWORD{p[0]} | (DWORD{p[1]} << 8) | (DWORD{p[2]} << 16);
         if ((dwPixel == dwValue) != bEqual)
             return i;
@@ -196,23 +249,28 @@ BOOL CDibData::FillSpan(int x1, int x2, int y, DWORD dwValue)
     case 32: {
         const std::size_t nPixelBytes = m_wBitCount / 8u;
         BYTE pattern[8];
-        for (std::size_t i = 0; i < sizeof pattern; ++i)
-            pattern[i] = static_cast<BYTE>(dwValue >> (8 * (i % nPixelBytes)));
+        for (std::size_t i = 0; i < sizeof pattern; i += nPixelBytes) {
+            for (std::size_t j = 0; j < nPixelBytes; ++j)
+                pattern[i + j] = static_cast<BYTE>(dwValue >> (8 * j));
+        }
         StoreRepeated(pRow + nPixelBytes * n1, nPixelBytes * nCount, pattern);
         return TRUE;
     }
     case 24: {
-        // The first pixel, then a forward copy of what is filled so far, doubling each time.
+        // The first pixel, then a forward copy: up to four pixels from the first, then twelve
+        // bytes at a time from the twelve before, then the last pixels from the first.
         BYTE* p = pRow + 3 * n1;
         p[0] = static_cast<BYTE>(dwValue);
         p[1] = static_cast<BYTE>(dwValue >> 8);
         p[2] = static_cast<BYTE>(dwValue >> 16);
         const std::size_t nBytes = 3 * nCount;
-        for (std::size_t nDone = 3; nDone < nBytes;) {
-            const std::size_t nCopy = std::min(nDone, nBytes - nDone);
-            std::memcpy(p + nDone, p, nCopy);
-            nDone += nCopy;
-        }
+        std::size_t nDone = 3;
+        for (; nDone < nBytes && nDone < 12; nDone += 3)
+            std::memcpy(p + nDone, p, 3);
+        for (; nBytes - nDone >= 12; nDone += 12)
+            std::memcpy(p + nDone, p + nDone - 12, 12);
+        for (; nDone < nBytes; nDone += 3)
+            std::memcpy(p + nDone, p, 3);
         return TRUE;
     }
     case 1:

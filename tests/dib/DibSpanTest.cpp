@@ -90,6 +90,20 @@ int ModelScan(bool bRight, bool bEqual, const CDibData& dib, int x, int y, int n
     return nNone;
 }
 
+// Paints every row with runs of the palette's first nValues values, up to nMaxRun pixels long,
+// so that scans travel across bytes and windows.
+void PaintRuns(const CDibData& dib, std::mt19937& rng, const DWORD* pPalette, int nValues, int nMaxRun)
+{
+    const BITMAPINFOHEADER& h = *dib.m_pInfoHeader;
+    for (int y = 0; y < int(Rows(h.biHeight)); ++y) {
+        for (int x = 0; x < h.biWidth;) {
+            const DWORD v = pPalette[std::uniform_int_distribution<int>(0, nValues - 1)(rng)];
+            for (int n = std::uniform_int_distribution<int>(1, nMaxRun)(rng); n > 0 && x < h.biWidth; --n)
+                ModelSet(RawRow(dib, y), h.biBitCount, x++, v);
+        }
+    }
+}
+
 int Scan(const CDibData& dib, bool bRight, bool bEqual, int x, int y, int nBound, DWORD v)
 {
     if (bRight)
@@ -147,17 +161,9 @@ TEST(DibSpans, ScansMatchThePixelModelAtEveryDepth)
                 auto pDib = NewDib(wBits, nWidth, nSign * nHeight);
                 ASSERT_TRUE(pDib);
                 RandomizeRows(*pDib, rng);
-                // Runs of two or three values, so that scans travel across bytes and windows.
                 const DWORD palette[3] = {RandomBits(rng, wBits), RandomBits(rng, wBits), RandomBits(rng, wBits)};
-                const int nValues = std::uniform_int_distribution<int>(2, 3)(rng);
-                const int nMaxRun = std::uniform_int_distribution<int>(1, 90)(rng);
-                for (int y = 0; y < nHeight; ++y) {
-                    for (int x = 0; x < nWidth;) {
-                        const DWORD v = palette[std::uniform_int_distribution<int>(0, nValues - 1)(rng)];
-                        for (int n = std::uniform_int_distribution<int>(1, nMaxRun)(rng); n > 0 && x < nWidth; --n)
-                            ModelSet(RawRow(*pDib, y), wBits, x++, v);
-                    }
-                }
+                PaintRuns(*pDib, rng, palette, std::uniform_int_distribution<int>(2, 3)(rng),
+                          std::uniform_int_distribution<int>(1, 90)(rng));
                 const std::vector<BYTE> before = BlockBytes(*pDib);
                 std::uniform_int_distribution<int> column(-3, nWidth + 3);
                 std::uniform_int_distribution<int> row(-1, nHeight);
@@ -176,6 +182,55 @@ TEST(DibSpans, ScansMatchThePixelModelAtEveryDepth)
                     }
                 }
                 ASSERT_TRUE(SameBytes(BlockBytes(*pDib), before)) << "a scan wrote to the picture";
+            }
+        }
+    }
+}
+
+// Every start and bound of one row: the ends of the range fall at every place of a byte and of
+// a 64-bit window, in both directions.
+TEST(DibSpans, ScansMatchThePixelModelForEveryStartAndBound)
+{
+    std::mt19937 rng(2026);
+    for (WORD wBits : kDepths) {
+        for (int nPicture = 0; nPicture < 4; ++nPicture) {
+            const LONG nWidth = std::uniform_int_distribution<LONG>(60, 200)(rng);
+            auto pDib = NewDib(wBits, nWidth, nPicture % 2 == 0 ? 2 : -2);
+            ASSERT_TRUE(pDib);
+            RandomizeRows(*pDib, rng);
+            DWORD palette[2] = {RandomBits(rng, wBits), RandomBits(rng, wBits)};
+            if (palette[0] == palette[1])
+                palette[1] ^= 1;
+            // Short runs, long runs, and one value with a few stray pixels of the other.
+            const int nMaxRun[] = {8, 120, nWidth, nWidth};
+            PaintRuns(*pDib, rng, palette, nPicture < 2 ? 2 : 1, nMaxRun[nPicture]);
+            BYTE* pRow = RawRow(*pDib, 1);
+            for (int n = nPicture < 2 ? 0 : 3; n > 0; --n)
+                ModelSet(pRow, wBits, std::uniform_int_distribution<int>(0, nWidth - 1)(rng), palette[1]);
+            for (DWORD v : palette) {
+                for (bool bEqual : {true, false}) {
+                    const auto stops = [&](int i) { return ModelMatches(wBits, ModelGet(pRow, wBits, i), v) != bEqual; };
+                    for (int x = 0; x < nWidth; ++x) {
+                        // The first stopping pixel at or beyond x each way decides every bound.
+                        int nRightStop = x;
+                        while (nRightStop < nWidth && !stops(nRightStop))
+                            ++nRightStop;
+                        int nLeftStop = x;
+                        while (nLeftStop >= 0 && !stops(nLeftStop))
+                            --nLeftStop;
+                        for (int b = 0; b < nWidth; ++b) {
+                            const int nRight = b < x ? x : nRightStop <= b ? nRightStop : b + 1;
+                            const int nLeft = b > x ? x : nLeftStop >= b ? nLeftStop : b - 1;
+                            const int nGotRight = bEqual ? pDib->ScanRightEqual(x, 1, b, v) : pDib->ScanRightNotEqual(x, 1, b, v);
+                            const int nGotLeft = bEqual ? pDib->ScanLeftEqual(x, 1, b, v) : pDib->ScanLeftNotEqual(x, 1, b, v);
+                            if (nGotRight != nRight || nGotLeft != nLeft) {
+                                FAIL() << wBits << " bits, width " << nWidth << ", value " << v << (bEqual ? " Equal" : " NotEqual")
+                                       << ", start " << x << ", bound " << b << ": right " << nGotRight << " (model "
+                                       << nRight << "), left " << nGotLeft << " (model " << nLeft << ")";
+                            }
+                        }
+                    }
+                }
             }
         }
     }
