@@ -1,0 +1,195 @@
+#include "dib/DibData.h"
+#include "dib/DibLayout.h"
+#include "dib/GlobalBlock.h"
+
+#include "platform/afx/File.h"
+#include "platform/afx/FileException.h"
+#include "platform/win32/Gdi.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Moves the pixel array of a file's packed DIB to where its layout puts it when the file header
+// says the pixels start later (a gap after the colour table) and the rows from there still fit
+// the bytes read. Files without a gap are left as they are.
+void HonourPixelOffset(BYTE* pDib, SIZE_T nBytes, DWORD dwOffBits)
+{
+    if (nBytes < sizeof(BITMAPINFOHEADER))
+        return;
+    const auto* pHeader = reinterpret_cast<const BITMAPINFOHEADER*>(pDib);
+    if (pHeader->biSize != sizeof(BITMAPINFOHEADER))
+        return;
+    const CDibLayout layout(pHeader);
+    if (dwOffBits < sizeof(BITMAPFILEHEADER))
+        return;
+    const std::uint64_t nFileOffset = dwOffBits - sizeof(BITMAPFILEHEADER);
+    if (!layout.m_bFits || nFileOffset <= layout.m_nBitsOffset || nFileOffset + layout.m_nImageSize64 > nBytes)
+        return;
+    std::memmove(pDib + layout.m_nBitsOffset, pDib + nFileOffset, layout.m_nImageSize);
+}
+
+// Whether the object would read the file's packed DIB as the picture it is: a compression that
+// the pixel operations or the loading serve, and planes x bits of a depth that pixel access uses
+// (other products give rows sized for fewer bits than the pixels are read with). Other header
+// sizes are left for Attach to refuse.
+bool IsReadableHeader(const BYTE* pDib, SIZE_T nBytes)
+{
+    if (nBytes < sizeof(BITMAPINFOHEADER))
+        return true;
+    const auto* pHeader = reinterpret_cast<const BITMAPINFOHEADER*>(pDib);
+    if (pHeader->biSize != sizeof(BITMAPINFOHEADER))
+        return true;
+    const DWORD dwCompression = pHeader->biCompression;
+    if (dwCompression != BI_RGB && dwCompression != BI_BITFIELDS && dwCompression != BI_RLE8 &&
+        dwCompression != BI_RLE4)
+        return false;
+    const unsigned nProduct = static_cast<WORD>(pHeader->biPlanes * pHeader->biBitCount);
+    return nProduct == 1 || nProduct == 2 || nProduct == 4 || nProduct == 8 || nProduct == 16 ||
+           nProduct == 24 || nProduct == 32;
+}
+
+// The picture rows of a DIB section, row y counted from the top, for copying out of it.
+const BYTE* SectionRow(const DIBSECTION& ds, const CDibLayout& layout, int y)
+{
+    const auto nRows = static_cast<std::size_t>(layout.m_nRows64);
+    const std::size_t nStored = ds.dsBmih.biHeight > 0 ? nRows - 1 - static_cast<std::size_t>(y) : static_cast<std::size_t>(y);
+    return static_cast<const BYTE*>(ds.dsBm.bmBits) + nStored * static_cast<std::size_t>(layout.m_nRowBytes64);
+}
+
+} // namespace
+
+HBITMAP CDibData::CreateSectionBitmap()
+{
+    if (m_hDib == nullptr)
+        return nullptr;
+    HBITMAP hSection = nullptr;
+    if (m_wBitCount == 2) {
+        // The platform's sections have no 2-bit format: the object moves to 4 bits with it.
+        std::unique_ptr<CDibData> pWide(ConvertBitCount(4, FALSE));
+        if (!pWide)
+            return nullptr;
+        void* pvBits = nullptr;
+        hSection = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(pWide->m_pInfoHeader),
+                                    DIB_RGB_COLORS, &pvBits, nullptr, 0);
+        if (hSection == nullptr)
+            return nullptr;
+        Destroy();
+        CGlobalBlock block(pWide->Detach());
+        if (!Attach(block.Get())) {
+            DeleteObject(hSection);
+            return nullptr;
+        }
+        block.Release();
+    } else {
+        void* pvBits = nullptr;
+        hSection = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(m_pInfoHeader), DIB_RGB_COLORS,
+                                    &pvBits, nullptr, 0);
+        if (hSection == nullptr)
+            return nullptr;
+    }
+    CopyToBitmap(hSection);
+    return hSection;
+}
+
+HBITMAP CDibData::LoadBitmapFile(LPCTSTR pszPath)
+{
+    if (pszPath == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (m_hDib != nullptr) {
+        SetLastError(ERROR_ALREADY_INITIALIZED);
+        return nullptr;
+    }
+
+    CGlobalBlock block;
+    try {
+        CFile file(pszPath, CFile::modeRead);
+        BITMAPFILEHEADER fileHeader{};
+        if (file.Read(&fileHeader, sizeof(fileHeader)) < sizeof(fileHeader) || fileHeader.bfType != BITMAP_FILE_TYPE) {
+            file.Close();
+            return nullptr;
+        }
+        const ULONGLONG nLength = file.GetLength();
+        // Every layout size is 32 bits: a longer DIB could never be attached.
+        if (nLength < sizeof(fileHeader) || nLength - sizeof(fileHeader) > 0xFFFFFFFFull) {
+            file.Close();
+            return nullptr;
+        }
+        const auto nBytes = static_cast<UINT>(nLength - sizeof(fileHeader));
+        block = CGlobalBlock::Alloc(GMEM_MOVEABLE | GMEM_ZEROINIT, nBytes);
+        if (!block)
+            return nullptr;
+        CGlobalLock lock(block.Get());
+        if (lock.Get() == nullptr)
+            return nullptr;
+        const UINT nRead = file.Read(lock.Get(), nBytes);
+        file.Close();
+        if (!IsReadableHeader(lock.Get(), nRead)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        HonourPixelOffset(lock.Get(), nRead, fileHeader.bfOffBits);
+    } catch (const CFileException&) {
+        // The lock and the block are released by their owners on the way out.
+        return nullptr;
+    }
+
+    if (!Attach(block.Get()))
+        return nullptr;
+    block.Release();
+
+    auto hSection = static_cast<HBITMAP>(
+        LoadImageA(nullptr, pszPath, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    if (hSection == nullptr)
+        hSection = CreateSectionBitmap();
+    if (hSection == nullptr) {
+        Destroy();
+        return nullptr;
+    }
+
+    const DWORD dwCompression = m_pInfoHeader->biCompression;
+    if (dwCompression == BI_RLE8 || dwCompression == BI_RLE4) {
+        // The rows of a run-length file are the section's decompressed ones, placed by the
+        // block's own layout once its header says what the block now holds.
+        DIBSECTION ds{};
+        bool bDone = false;
+        if (GetObjectA(hSection, sizeof(ds), &ds) != 0 && ds.dsBm.bmBits != nullptr) {
+            const CDibLayout sectionLayout(&ds.dsBmih);
+            CGlobalBlock grown(Detach());
+            BITMAPINFOHEADER header{};
+            {
+                CGlobalLock lock(grown.Get());
+                if (lock.Get() != nullptr) {
+                    auto* pHeader = reinterpret_cast<BITMAPINFOHEADER*>(lock.Get());
+                    pHeader->biCompression = BI_RGB;
+                    pHeader->biSizeImage = 0;
+                    pHeader->biSizeImage = CDibLayout(pHeader).m_nImageSize;
+                    header = *pHeader;
+                }
+            }
+            const CDibLayout layout(&header);
+            const bool bSameRows = header.biSize == sizeof(header) && layout.m_bFits && sectionLayout.m_bFits &&
+                                   layout.m_wBitCount == sectionLayout.m_wBitCount &&
+                                   header.biWidth == ds.dsBmih.biWidth && layout.m_nRows64 == sectionLayout.m_nRows64 &&
+                                   layout.m_nRowBytes64 == sectionLayout.m_nRowBytes64;
+            if (bSameRows && GlobalReAlloc(grown.Get(), layout.m_nTotalSize, GMEM_MOVEABLE | GMEM_ZEROINIT) != nullptr &&
+                Attach(grown.Get())) {
+                grown.Release();
+                // Without columns there is no row table and nothing to copy.
+                const auto nRows = static_cast<int>(layout.m_nRows64);
+                for (int y = 0; m_ppRows != nullptr && y < nRows; ++y)
+                    std::memcpy(m_ppRows[y], SectionRow(ds, sectionLayout, y), static_cast<std::size_t>(layout.m_nRowBytes64));
+                bDone = true;
+            }
+        }
+        if (!bDone) {
+            Destroy();
+            DeleteObject(hSection);
+            return nullptr;
+        }
+    }
+    return hSection;
+}
