@@ -28,8 +28,8 @@ public:
     // still the caller's: null (ERROR_INVALID_HANDLE), an attached object (no code), a block
     // under 40 bytes, another header size, sizes that do not fit the block or a height without
     // a 32-bit absolute value, uncompressed rows outside the block (ERROR_INVALID_PARAMETER),
-    // no memory for the row table (ERROR_OUTOFMEMORY). Run-length data whose rows are not in
-    // the block attaches without a row table.
+    // no memory for the row table (ERROR_OUTOFMEMORY). Compressed (run-length) data whose rows
+    // are not yet in the block, and a picture without columns, attach without a row table.
     BOOL Attach(HGLOBAL hDib);
     // Unlocks the block and returns it (null when empty); the object is empty afterwards.
     HGLOBAL Detach();

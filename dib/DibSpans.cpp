@@ -10,7 +10,8 @@
 // pixel x of a b-bit depth is bits x*b to x*b + b - 1. A 64-bit window read big-endian holds 64
 // bits of that string in order, so one XOR with the value repeated over the window and one
 // carry-free lane test find every pixel that stops the scan, 64 / b pixels at a time, at every
-// depth that divides 64 (1, 2, 4, 8, 16, 32). 24-bit pixels are compared one by one.
+// depth that divides 64 (1, 2, 4, 8, 16, 32). 24-bit pixels are compared one by one, an Equal
+// scan skipping twelve equal bytes at a time.
 
 namespace {
 
@@ -19,9 +20,9 @@ using std::uint64_t;
 constexpr DWORD kNoValue = 0xFFFFFFFF;
 constexpr uint64_t kAllBits = ~uint64_t{0};
 
-// Facts of the depths whose pixels tile a 64-bit window. For a depth of b bits: the lane tops are
-// the first bit of each pixel in the window; bPixelMask the pixel's own bits; bRepeat makes a
-// fill byte from a pixel (0 where pixels are whole bytes).
+// Facts of the depths whose pixels tile a 64-bit window, indexed by log2 of the depth. The lane
+// tops are the first bit of each pixel in the window; for the sub-byte depths bPixelMask holds a
+// pixel's own bits and bRepeat makes a fill byte from a pixel.
 struct SLaneDepth {
     WORD wBits;
     uint64_t qwLaneTops;
