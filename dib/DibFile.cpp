@@ -54,8 +54,47 @@ bool IsReadableHeader(const BYTE* pDib, SIZE_T nBytes)
 const BYTE* SectionRow(const DIBSECTION& ds, const CDibLayout& layout, int y)
 {
     const auto nRows = static_cast<std::size_t>(layout.m_nRows64);
-    const std::size_t nStored = ds.dsBmih.biHeight > 0 ? nRows - 1 - static_cast<std::size_t>(y) : static_cast<std::size_t>(y);
+    const auto nY = static_cast<std::size_t>(y);
+    const std::size_t nStored = ds.dsBmih.biHeight > 0 ? nRows - 1 - nY : nY;
     return static_cast<const BYTE*>(ds.dsBm.bmBits) + nStored * static_cast<std::size_t>(layout.m_nRowBytes64);
+}
+
+// Replaces the run-length data of the object's block by the section's decompressed rows. The
+// header is made to say what the block then holds (BI_RGB, the decompressed size) before the
+// block is grown to its own layout and attached again, and the rows are placed by that layout.
+// False when the section cannot be described, has other rows, or the block cannot be grown or
+// attached; the block is then freed and the object left empty.
+bool AttachDecompressedRows(CDibData& dib, HBITMAP hSection)
+{
+    DIBSECTION ds{};
+    if (GetObjectA(hSection, sizeof(ds), &ds) == 0 || ds.dsBm.bmBits == nullptr)
+        return false;
+    const CDibLayout sectionLayout(&ds.dsBmih);
+    CGlobalBlock block(dib.Detach());
+    BITMAPINFOHEADER header{};
+    {
+        CGlobalLock lock(block.Get());
+        if (lock.Get() == nullptr)
+            return false;
+        auto* pHeader = reinterpret_cast<BITMAPINFOHEADER*>(lock.Get());
+        pHeader->biCompression = BI_RGB;
+        pHeader->biSizeImage = 0;
+        pHeader->biSizeImage = CDibLayout(pHeader).m_nImageSize;
+        header = *pHeader;
+    }
+    const CDibLayout layout(&header);
+    const bool bSameRows = layout.m_bFits && sectionLayout.m_bFits && layout.m_wBitCount == sectionLayout.m_wBitCount &&
+                           header.biWidth == ds.dsBmih.biWidth && layout.m_nRows64 == sectionLayout.m_nRows64 &&
+                           layout.m_nRowBytes64 == sectionLayout.m_nRowBytes64;
+    if (!bSameRows || GlobalReAlloc(block.Get(), layout.m_nTotalSize, GMEM_MOVEABLE | GMEM_ZEROINIT) == nullptr ||
+        !dib.Attach(block.Get()))
+        return false;
+    block.Release();
+    // Without columns there is no row table and nothing to copy.
+    const auto nRows = static_cast<int>(layout.m_nRows64);
+    for (int y = 0; dib.m_ppRows != nullptr && y < nRows; ++y)
+        std::memcpy(dib.m_ppRows[y], SectionRow(ds, sectionLayout, y), static_cast<std::size_t>(layout.m_nRowBytes64));
+    return true;
 }
 
 } // namespace
@@ -151,45 +190,10 @@ HBITMAP CDibData::LoadBitmapFile(LPCTSTR pszPath)
     }
 
     const DWORD dwCompression = m_pInfoHeader->biCompression;
-    if (dwCompression == BI_RLE8 || dwCompression == BI_RLE4) {
-        // The rows of a run-length file are the section's decompressed ones, placed by the
-        // block's own layout once its header says what the block now holds.
-        DIBSECTION ds{};
-        bool bDone = false;
-        if (GetObjectA(hSection, sizeof(ds), &ds) != 0 && ds.dsBm.bmBits != nullptr) {
-            const CDibLayout sectionLayout(&ds.dsBmih);
-            CGlobalBlock grown(Detach());
-            BITMAPINFOHEADER header{};
-            {
-                CGlobalLock lock(grown.Get());
-                if (lock.Get() != nullptr) {
-                    auto* pHeader = reinterpret_cast<BITMAPINFOHEADER*>(lock.Get());
-                    pHeader->biCompression = BI_RGB;
-                    pHeader->biSizeImage = 0;
-                    pHeader->biSizeImage = CDibLayout(pHeader).m_nImageSize;
-                    header = *pHeader;
-                }
-            }
-            const CDibLayout layout(&header);
-            const bool bSameRows = header.biSize == sizeof(header) && layout.m_bFits && sectionLayout.m_bFits &&
-                                   layout.m_wBitCount == sectionLayout.m_wBitCount &&
-                                   header.biWidth == ds.dsBmih.biWidth && layout.m_nRows64 == sectionLayout.m_nRows64 &&
-                                   layout.m_nRowBytes64 == sectionLayout.m_nRowBytes64;
-            if (bSameRows && GlobalReAlloc(grown.Get(), layout.m_nTotalSize, GMEM_MOVEABLE | GMEM_ZEROINIT) != nullptr &&
-                Attach(grown.Get())) {
-                grown.Release();
-                // Without columns there is no row table and nothing to copy.
-                const auto nRows = static_cast<int>(layout.m_nRows64);
-                for (int y = 0; m_ppRows != nullptr && y < nRows; ++y)
-                    std::memcpy(m_ppRows[y], SectionRow(ds, sectionLayout, y), static_cast<std::size_t>(layout.m_nRowBytes64));
-                bDone = true;
-            }
-        }
-        if (!bDone) {
-            Destroy();
-            DeleteObject(hSection);
-            return nullptr;
-        }
+    if ((dwCompression == BI_RLE8 || dwCompression == BI_RLE4) && !AttachDecompressedRows(*this, hSection)) {
+        Destroy();
+        DeleteObject(hSection);
+        return nullptr;
     }
     return hSection;
 }

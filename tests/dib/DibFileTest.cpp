@@ -50,7 +50,8 @@ public:
     std::string Write(const std::string& name, const std::vector<BYTE>& bytes) const
     {
         const fs::path path = m_path / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return path.string();
     }
 
@@ -302,7 +303,7 @@ TEST(LoadBitmapFile, TakesThePixelsFromBfOffBitsWhenTheyStartLaterAndFit)
     std::vector<BYTE> tooFar = BmpFile(Header(4, 2, 8, BI_RGB, 4), table, pixels8, 0);
     // bfOffBits beyond the end of the rows in the file: the pixels follow the table as before.
     reinterpret_cast<BITMAPFILEHEADER*>(tooFar.data())->bfOffBits += 64;
-    const auto Colour = [&](int i) { return RGB(table[size_t(i)].rgbRed, table[size_t(i)].rgbGreen, table[size_t(i)].rgbBlue); };
+    const auto Colour = [&](size_t i) { return RGB(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue); };
     const Case cases[] = {
         {"8 bits, 100-byte gap", BmpFile(Header(4, 2, 8, BI_RGB, 4), table, pixels8, 100), Colour(0), Colour(1)},
         {"8 bits, no gap", BmpFile(Header(4, 2, 8, BI_RGB, 4), table, pixels8, 0), Colour(0), Colour(1)},
@@ -406,7 +407,8 @@ TEST(CreateSectionBitmap, MakesASectionOfThePictureAndWidensTwoBits)
 
     std::mt19937 rng(9);
     struct Case { WORD wBits; LONG nHeight; WORD wSectionBits; };
-    const Case cases[] = {{1, 3, 1}, {2, 3, 4}, {2, -3, 4}, {4, -3, 4}, {8, 3, 8}, {16, 3, 16}, {24, -3, 24}, {32, 3, 32}};
+    const Case cases[] = {{1, 3, 1},   {2, 3, 4},    {2, -3, 4},    {4, -3, 4},
+                          {8, 3, 8},   {16, 3, 16},  {24, -3, 24},  {32, 3, 32}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.wBits << " bits, height " << c.nHeight);
         DibSpec spec;
