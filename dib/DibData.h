@@ -85,17 +85,51 @@ public:
     int ScanLeftNotEqual(int x, int y, int xMin, DWORD dwValue) const;
 
     // ---- DIB from and to bitmap handles ----
+    // Reads the bitmap (a DIB section in its own format, a device-dependent bitmap as bottom-up
+    // BI_BITFIELDS at 16 and 32 bits) into a new block and attaches it. FALSE, leaving the object
+    // as it was: null pointer (ERROR_INVALID_PARAMETER), no handle (ERROR_INVALID_HANDLE), an
+    // attached object (ERROR_ALREADY_INITIALIZED), an undescribable bitmap (ERROR_INVALID_PARAMETER),
+    // GetDIBits giving no format (ERROR_BAD_DRIVER_LEVEL) or no rows (its own code). Every device
+    // context made is deleted and every block freed on every path.
     BOOL CreateFromBitmap(CBitmap* pBitmap);
+    // Writes the pixels into the bitmap, converting to its format; at most the DIB's rows are
+    // read. FALSE for an empty object, a null pointer (ERROR_INVALID_PARAMETER), no handle
+    // (ERROR_INVALID_HANDLE) or a bitmap that cannot be described or written.
     BOOL CopyToBitmap(CBitmap* pBitmap) const;
+    // The same for a handle, which is neither deleted nor kept.
     BOOL CopyToBitmap(HBITMAP hBitmap) const;
 
     // ---- Bit-depth conversion and palettes ----
+    // A new zeroed picture of this geometry and row order at the count rounded up to a supported
+    // depth, with a full black table at 8 bits or less and default masks at 16 and 32; the
+    // caller owns it. Null when empty (ERROR_INVALID_HANDLE), when the sizes outgrow 32 bits
+    // (ERROR_NOT_ENOUGH_MEMORY), or with the allocator's or Attach's code.
     CDibData* CreateBlankCopy(WORD wBitCount) const;
+    // A new picture of this one at the rounded depth (the caller owns it): palette depths widened
+    // keep table and indices, 16 and 32 bits take every colour to their precision, narrower palette
+    // targets the nearest entry of a fixed, grey-ramp or quantised table (lowest index on a tie).
+    // A 32-bit pixel with every bit set converts as its channels' colour (opaque white). Null,
+    // with nothing left allocated, for an empty or run-length source, the same depth under
+    // BI_RGB, a combination not converted, or a failed allocation.
     CDibData* ConvertBitCount(WORD wBitCount, BOOL bOptimize = FALSE) const;
+    // Writes at most nMaxColors octree colours of the picture, at nColorBits bits per channel
+    // (1 to 8), in tree order, and returns how many; 0 for an empty object (ERROR_INVALID_HANDLE),
+    // bad arguments (ERROR_INVALID_PARAMETER) or a failed node allocation (ERROR_OUTOFMEMORY,
+    // nothing written, the tree freed).
     UINT GetOptimalPalette(RGBQUAD* pColors, UINT nMaxColors, UINT nColorBits) const;
 
     // ---- DIB sections and bitmap files ----
+    // A new DIB section of the picture (the caller deletes it); a 2-bit picture is widened to
+    // 4 bits first and the object then holds the 4-bit picture. Null, with the object as it was,
+    // when empty or when the section cannot be made (its code).
     HBITMAP CreateSectionBitmap();
+    // Loads a ".bmp" file into the empty object and returns a new DIB section of it (the caller
+    // deletes it). Pixels start at bfOffBits when that lies beyond the colour table and the rows
+    // fit the file; run-length rows are decompressed and the header then says BI_RGB with the
+    // decompressed size. Null, with the object empty and nothing left allocated: a null path
+    // (ERROR_INVALID_PARAMETER), an attached object (ERROR_ALREADY_INITIALIZED), a file that is
+    // missing, short or not "BM" (no code of its own), a compression or planes x bits the
+    // pixel operations cannot read (ERROR_INVALID_PARAMETER), a DIB refused by Attach (its code).
     HBITMAP LoadBitmapFile(LPCTSTR pszPath);
 
     // ---- State: read by callers, changed only by the operations above ----
