@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -169,15 +169,20 @@ TEST(DibData, AttachRefusals)
         EXPECT_EQ(GlobalLockCount(block.Get()), 0u);
     }
 
-    // One byte short of what the header describes, whatever part of it is missing.
+    // One byte short of what the header describes, whatever part of it is missing. The refused
+    // block is left as it was (zero masks are not replaced by the defaults).
     const BITMAPINFOHEADER shortOnes[] = {Header(4, 2, 8, BI_RGB, 64), Header(4, 2, 8), Header(4, 2, 8, BI_RGB, 0, 300),
                                           Header(4, 2, 16, BI_BITFIELDS)};
     for (const BITMAPINFOHEADER& h : shortOnes) {
         const CDibLayout layout(&h);
-        CBlock block(BytesOf(h, layout.m_nTotalSize - 1));
+        const std::vector<BYTE> bytes = BytesOf(h, layout.m_nTotalSize - 1);
+        CBlock block(bytes);
         SetLastError(0);
         EXPECT_FALSE(dib.Attach(block.Get())) << layout.m_nTotalSize;
         EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+        EXPECT_EQ(GlobalLockCount(block.Get()), 0u);
+        EXPECT_EQ(std::memcmp(GlobalLock(block.Get()), bytes.data(), bytes.size()), 0);
+        GlobalUnlock(block.Get());
         CDibData other;
         EXPECT_TRUE(AttachBytes(other, BytesOf(h, layout.m_nTotalSize))) << "the exact size is enough";
     }

@@ -40,12 +40,6 @@ SDibSpec MaskedSpec(WORD wBits, DWORD dwRed, DWORD dwGreen, DWORD dwBlue)
     return spec;
 }
 
-std::vector<BYTE> BlockBytes(const CDibData& dib)
-{
-    const auto* p = reinterpret_cast<const BYTE*>(dib.m_pInfoHeader);
-    return std::vector<BYTE>(p, p + GlobalSize(dib.m_hDib));
-}
-
 } // namespace
 
 TEST(DibPixels, PixelValuesMatchThePixelModelAtEveryDepth)
@@ -71,7 +65,7 @@ TEST(DibPixels, PixelValuesMatchThePixelModelAtEveryDepth)
                 if (bInside)
                     ModelSet(model.data() + (RawRow(*pDib, y) - pBlock), wBits, x, v);
                 ASSERT_EQ(pDib->SetPixelValue(x, y, v), bInside ? TRUE : FALSE);
-                ASSERT_EQ(BlockBytes(*pDib), model);
+                ASSERT_TRUE(SameBytes(BlockBytes(*pDib), model));
                 const int xRead = column(rng), yRead = row(rng);
                 const bool bReadInside = xRead >= 0 && xRead < nWidth && yRead >= 0 && yRead < nHeight;
                 ASSERT_EQ(pDib->GetPixelValue(xRead, yRead),
@@ -122,7 +116,7 @@ TEST(DibPixels, OutOfRangePixelsReadAsNoneAndAreNeverWritten)
             EXPECT_FALSE(pDib->SetPixelValue(p[0], p[1], 1));
             EXPECT_FALSE(pDib->SetPixel(p[0], p[1], 0));
         }
-        EXPECT_EQ(BlockBytes(*pDib), before);
+        EXPECT_TRUE(SameBytes(BlockBytes(*pDib), before));
     }
     CDibData empty;
     EXPECT_EQ(empty.GetPixelValue(0, 0), kNone);
@@ -276,7 +270,7 @@ TEST(DibPixels, ColorTableCopiesAndTheirRefusals)
         EXPECT_FALSE(pDib->SetColorTable(c.uFirst, c.uCount, c.bNullPointer ? nullptr : buffer));
         EXPECT_EQ(GetLastError(), c.dwError != 0 ? c.dwError : 1234u);
         EXPECT_EQ(buffer[0].rgbRed, 7);
-        EXPECT_EQ(BlockBytes(*pDib), before);
+        EXPECT_TRUE(SameBytes(BlockBytes(*pDib), before));
     }
 
     auto pTrue = NewDib(Spec(24, 2, 1));

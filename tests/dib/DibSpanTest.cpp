@@ -27,22 +27,6 @@ std::unique_ptr<CDibData> NewDib(WORD wBits, LONG nWidth, LONG nHeight)
     return pDib;
 }
 
-// The whole block, header included: a fill must change nothing outside its run.
-std::vector<BYTE> BlockBytes(const CDibData& dib)
-{
-    const auto* p = reinterpret_cast<const BYTE*>(dib.m_pInfoHeader);
-    return std::vector<BYTE>(p, p + GlobalSize(dib.m_hDib));
-}
-
-::testing::AssertionResult SameBytes(const std::vector<BYTE>& actual, const std::vector<BYTE>& expected)
-{
-    const auto diff = std::mismatch(actual.begin(), actual.end(), expected.begin());
-    if (diff.first == actual.end())
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "first difference at block byte " << (diff.first - actual.begin())
-                                         << ": " << int(*diff.first) << ", model " << int(*diff.second);
-}
-
 // Every byte of every row, padding included, random.
 void RandomizeRows(const CDibData& dib, std::mt19937& rng)
 {

@@ -119,6 +119,26 @@ inline BYTE* RawRow(const CDibData& dib, int y)
     return dib.m_pBits + nStored * RowBytes(h.biWidth, h.biBitCount);
 }
 
+// The whole block of an attached object, header included.
+inline std::vector<BYTE> BlockBytes(const CDibData& dib)
+{
+    const auto* p = reinterpret_cast<const BYTE*>(dib.m_pInfoHeader);
+    return std::vector<BYTE>(p, p + GlobalSize(dib.m_hDib));
+}
+
+// Equal bytes, or the first difference with both values.
+inline ::testing::AssertionResult SameBytes(const std::vector<BYTE>& actual, const std::vector<BYTE>& expected)
+{
+    if (actual.size() != expected.size())
+        return ::testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size();
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        if (actual[i] != expected[i])
+            return ::testing::AssertionFailure() << "first difference at block byte " << i << ": " << int(actual[i])
+                                                 << ", model " << int(expected[i]);
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // ---- The model: one pixel at a time, straight from the bit layout ----
 
 inline DWORD ModelGet(const BYTE* pRow, unsigned nBits, int x)
