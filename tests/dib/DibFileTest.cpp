@@ -398,6 +398,26 @@ TEST(LoadBitmapFile, RefusalsLeaveTheObjectAsItWasAndNothingAllocated)
     DeleteObject(hSection);
 }
 
+TEST(CreateSectionBitmap, AFailedSectionLeavesTheObjectAsItWas)
+{
+    // The platform makes no section without columns.
+    for (WORD wBits : {2, 8}) {
+        SCOPED_TRACE(wBits);
+        DibSpec spec;
+        spec.nWidth = 0;
+        spec.nHeight = 4;
+        spec.wBits = wBits;
+        auto pDib = MakeDib(spec);
+        ASSERT_TRUE(pDib);
+        const HGLOBAL hDib = pDib->m_hDib;
+        const Counts before;
+        EXPECT_EQ(pDib->CreateSectionBitmap(), nullptr);
+        EXPECT_EQ(pDib->m_hDib, hDib);
+        EXPECT_EQ(pDib->m_wBitCount, wBits);
+        ExpectNothingLeft(before);
+    }
+}
+
 TEST(CreateSectionBitmap, MakesASectionOfThePictureAndWidensTwoBits)
 {
     CDibData empty;
