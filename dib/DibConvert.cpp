@@ -81,7 +81,7 @@ CDibData* CDibData::CreateBlankCopy(WORD wBitCount) const
     header.biCompression = wBits == 16 || wBits == 32 ? BI_BITFIELDS : BI_RGB;
     header.biSizeImage = 0;
     header.biClrUsed = wBits <= 8 ? DWORD{1} << wBits : 0;
-    CDibLayout layout(&header);
+    const CDibLayout layout(&header);
     if (!layout.m_bFits) {
         // The same geometry at more bits per pixel can outgrow any block.
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);

@@ -171,12 +171,14 @@ void ExpectDecompressed(const CDibData& dib, HBITMAP hSection)
         ASSERT_EQ(std::memcmp(dib.m_ppRows[y], SectionRow(ds, y), nRowBytes), 0) << "row " << y;
 }
 
-TEST(LoadBitmapFile, EveryCorpusFileLoadsOrIsRefusedAndAgreesWithItsSection)
+TEST(LoadBitmapFile, EveryCorpusAndSampleFileLoadsOrIsRefusedAndAgreesWithItsSection)
 {
+    // The corpus, and the program's own sample pictures (2-bit and run-length ones among them).
     std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(BRIMLO_CORPUS_DIR))
-        if (entry.is_regular_file() && entry.path().extension() == ".bmp")
-            files.push_back(entry.path());
+    for (const fs::path& folder : {fs::path(BRIMLO_CORPUS_DIR), fs::path(BRIMLO_SOURCE_DIR) / "samples"})
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.is_regular_file() && entry.path().extension() == ".bmp")
+                files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     ASSERT_GT(files.size(), 250u);
 
