@@ -132,6 +132,7 @@ ShapeGrid MakeShape(BenchShape shape, int nSize)
             b = static_cast<BYTE>(random.Next());
         g.nSeedX = nSize / 2;
         g.nSeedY = nSize / 2;
+        at(g.nSeedX, g.nSeedY) = 1; // white, never the fill colour at any depth
         break;
     }
     }

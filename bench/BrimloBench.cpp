@@ -4,11 +4,11 @@
 // picture, the copying not timed): the engine's fill alone (CBrimlo::FillDib on an attached
 // DIB), the whole CBrimlo::Fill on a DIB section (the copies in and out included), the classic
 // scanline fill and the naive pixel-stack fill of BaselineFills.h, memcpy and memset of the
-// picture's bytes, and cv::floodFill when built with OpenCV; at 1024 x 1024 and below also
-// tracking-mode fills through a mask and through a pattern. Every baseline's result is checked
-// against the engine's before it is timed further. Prints Markdown tables of ratios.
+// picture's bytes, and cv::floodFill when built with OpenCV; and
+// tracking-mode fills through a mask and through a pattern (at one smaller size). Every
+// baseline's result is checked against the engine's. Prints Markdown tables of ratios.
 //
-// Usage: brimlo-bench [--quick]
+// Usage: brimlo-bench [--quick] [--tracking-size N]
 #include "bench/BaselineFills.h"
 #include "bench/BenchPictures.h"
 #include "bench/OpenCvBaseline.h"
@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -38,7 +39,8 @@ double MedianSeconds(const std::function<void()>& restore, const std::function<v
 {
     std::vector<double> times;
     double dTotal = 0;
-    while (static_cast<int>(times.size()) < policy.nMinReps ||
+    // Runs that already took seconds in all are not repeated up to the minimum count.
+    while ((static_cast<int>(times.size()) < policy.nMinReps && dTotal < 2.0) ||
            (dTotal < policy.dMinSeconds && static_cast<int>(times.size()) < policy.nMaxReps)) {
         restore();
         const auto start = std::chrono::steady_clock::now();
@@ -243,15 +245,20 @@ std::string MeanRatio(const std::vector<Row>& rows, double Row::*a, double Row::
 int main(int argc, char** argv)
 {
     bool bQuick = false;
+    int nTrackingSize = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--quick") {
             bQuick = true;
+        } else if (arg == "--tracking-size" && i + 1 < argc) {
+            nTrackingSize = std::atoi(argv[++i]);
         } else if (arg == "--help" || arg == "-h") {
-            std::printf("usage: brimlo-bench [--quick]\n"
+            std::printf("usage: brimlo-bench [--quick] [--tracking-size N]\n"
                         "Times the fill engine against baselines on generated pictures and prints\n"
-                        "Markdown tables of ratios (below 1: the engine is faster). --quick measures\n"
-                        "only 1024 x 1024 and 512..1024 for scaling, with fewer repetitions.\n");
+                        "Markdown tables of ratios (below 1: the engine is faster). Sizes 512, 1024\n"
+                        "and 4096 (tracking-mode fills at 512 only); --quick measures 256 (with\n"
+                        "tracking) and 1024, and 512..1024 for scaling, with fewer repetitions.\n"
+                        "--tracking-size N measures the tracking-mode fills at N x N instead.\n");
             return 0;
         } else {
             std::fprintf(stderr, "brimlo-bench: unknown argument %s (see --help)\n", arg.c_str());
@@ -261,7 +268,11 @@ int main(int argc, char** argv)
     const BenchShape shapes[] = {BenchShape::Open, BenchShape::Maze, BenchShape::Spiral,
                                  BenchShape::Comb, BenchShape::Holes, BenchShape::Noise};
     const WORD depths[] = {1, 4, 8, 16, 24, 32};
-    const std::vector<int> sizes = bQuick ? std::vector<int>{1024} : std::vector<int>{1024, 4096};
+    // Tracking-mode fills are measured at one smaller size only: they walk ordered lists of
+    // pending segments, which on a maze grows with the square of its size.
+    if (nTrackingSize <= 0)
+        nTrackingSize = bQuick ? 256 : 512;
+    const std::vector<int> sizes = bQuick ? std::vector<int>{nTrackingSize, 1024} : std::vector<int>{nTrackingSize, 1024, 4096};
     const auto start = std::chrono::steady_clock::now();
 
     CBench bench(bQuick);
@@ -271,10 +282,12 @@ int main(int argc, char** argv)
             const ShapeGrid grid = MakeShape(shape, nSize);
             for (WORD wBits : depths) {
                 Row row;
-                if (!bench.Measure(shape, grid, wBits, nSize <= 1024, row))
+                if (!bench.Measure(shape, grid, wBits, nSize == nTrackingSize, row))
                     return 1;
                 rows.push_back(row);
-                std::fprintf(stderr, "measured %s\n", CBench::Describe(row).c_str());
+                std::fprintf(stderr, "%-24s engine %.2f ms, Fill %.2f, span %.2f, naive %.2f, OpenCV %.2f, mask %.2f, pattern %.2f\n",
+                             CBench::Describe(row).c_str(), row.dEngine * 1e3, row.dWhole * 1e3, row.dSpan * 1e3,
+                             row.dNaive * 1e3, row.dOpenCv * 1e3, row.dMask * 1e3, row.dPattern * 1e3);
             }
         }
     }

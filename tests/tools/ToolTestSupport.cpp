@@ -1,0 +1,262 @@
+#include "tests/tools/ToolTestSupport.h"
+
+#include "platform/win32/Gdi.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace tooltest {
+
+namespace fs = std::filesystem;
+
+CScratchFolder::CScratchFolder()
+{
+    std::string pattern = (fs::temp_directory_path() / "brimlo-tools-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot make a scratch folder");
+    m_path = pattern;
+}
+
+CScratchFolder::~CScratchFolder()
+{
+    std::error_code ec;
+    fs::remove_all(m_path, ec);
+}
+
+std::vector<std::string> CScratchFolder::Entries() const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_path))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool FileExists(const std::string& path)
+{
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+Bytes ReadBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+}
+
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args)
+{
+    // Output goes to files rather than pipes, so a chatty child can never block on a full pipe.
+    CScratchFolder folder;
+    const std::string outPath = folder.File("out"), errPath = folder.File("err");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ProcessResult result;
+    const int nSpawn = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (nSpawn != 0)
+        return result;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status))
+        result.nExitCode = WEXITSTATUS(status);
+    const Bytes out = ReadBytes(outPath), err = ReadBytes(errPath);
+    result.out.assign(out.begin(), out.end());
+    result.err.assign(err.begin(), err.end());
+    return result;
+}
+
+namespace {
+
+DWORD Dword(const Bytes& b, std::size_t at)
+{
+    return static_cast<DWORD>(b[at]) | (static_cast<DWORD>(b[at + 1]) << 8) |
+           (static_cast<DWORD>(b[at + 2]) << 16) | (static_cast<DWORD>(b[at + 3]) << 24);
+}
+WORD Word(const Bytes& b, std::size_t at) { return static_cast<WORD>(b[at] | (b[at + 1] << 8)); }
+
+// Channel value of a pixel through one mask, widened to 8 bits with zero low bits (the
+// platform's rule).
+BYTE Channel(DWORD dwValue, DWORD dwMask)
+{
+    if (dwMask == 0)
+        return 0;
+    int nShift = 0;
+    while (((dwMask >> nShift) & 1) == 0)
+        ++nShift;
+    int nBits = 0;
+    while (nShift + nBits < 32 && ((dwMask >> (nShift + nBits)) & 1) != 0)
+        ++nBits;
+    const DWORD c = (dwValue & dwMask) >> nShift;
+    return static_cast<BYTE>(nBits >= 8 ? c >> (nBits - 8) : c << (8 - nBits));
+}
+
+} // namespace
+
+std::optional<FileHeader> ReadFileHeader(const Bytes& file)
+{
+    if (file.size() < 54 || Word(file, 0) != BITMAP_FILE_TYPE)
+        return std::nullopt;
+    FileHeader h;
+    h.bfSize = Dword(file, 2);
+    h.bfOffBits = Dword(file, 10);
+    h.biSize = Dword(file, 14);
+    h.biWidth = static_cast<LONG>(Dword(file, 18));
+    h.biHeight = static_cast<LONG>(Dword(file, 22));
+    h.biBitCount = Word(file, 28);
+    h.biCompression = Dword(file, 30);
+    h.biSizeImage = Dword(file, 34);
+    h.biClrUsed = Dword(file, 46);
+    std::size_t at = 14 + h.biSize;
+    if (h.biSize == 40 && h.biCompression == BI_BITFIELDS) {
+        if (file.size() < at + 12)
+            return std::nullopt;
+        for (DWORD& m : h.masks) {
+            m = Dword(file, at);
+            at += 4;
+        }
+    }
+    if (h.biBitCount <= 8) {
+        const std::size_t n = h.biClrUsed != 0 ? h.biClrUsed : std::size_t{1} << h.biBitCount;
+        if (file.size() < at + 4 * n)
+            return std::nullopt;
+        for (std::size_t i = 0; i < n; ++i, at += 4)
+            h.colors.push_back(RGBQUAD{file[at], file[at + 1], file[at + 2], file[at + 3]});
+    }
+    return h;
+}
+
+COLORREF Picture::ColorAt(LONG x, LONG y) const
+{
+    const DWORD v = values[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+    if (wBitCount <= 8) {
+        if (v >= colors.size())
+            return CLR_INVALID;
+        const RGBQUAD& q = colors[v];
+        return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+    }
+    DWORD m[3] = {masks[0], masks[1], masks[2]};
+    if (m[0] == 0 && m[1] == 0 && m[2] == 0) {
+        const bool b16 = wBitCount == 16;
+        m[0] = b16 ? 0x7C00 : 0xFF0000;
+        m[1] = b16 ? 0x03E0 : 0x00FF00;
+        m[2] = b16 ? 0x001F : 0x0000FF;
+    }
+    return RGB(Channel(v, m[0]), Channel(v, m[1]), Channel(v, m[2]));
+}
+
+std::optional<Picture> ReadSection(HBITMAP hSection)
+{
+    DIBSECTION ds{};
+    if (GetObject(hSection, sizeof(ds), &ds) != static_cast<int>(sizeof(ds)) || ds.dsBm.bmBits == nullptr)
+        return std::nullopt;
+    Picture pic;
+    pic.nWidth = ds.dsBmih.biWidth;
+    pic.nHeight = ds.dsBmih.biHeight < 0 ? -ds.dsBmih.biHeight : ds.dsBmih.biHeight;
+    pic.wBitCount = ds.dsBmih.biBitCount;
+    if (ds.dsBmih.biCompression == BI_BITFIELDS)
+        std::memcpy(pic.masks, ds.dsBitfields, sizeof(pic.masks));
+    if (pic.wBitCount <= 8) {
+        const HDC hdc = CreateCompatibleDC(nullptr);
+        const HGDIOBJ hOld = SelectObject(hdc, hSection);
+        std::vector<RGBQUAD> table(std::size_t{1} << pic.wBitCount);
+        const UINT n = GetDIBColorTable(hdc, 0, static_cast<UINT>(table.size()), table.data());
+        SelectObject(hdc, hOld);
+        DeleteDC(hdc);
+        table.resize(n);
+        pic.colors = table;
+    }
+    const std::size_t nRowBytes = (static_cast<std::size_t>(pic.nWidth) * pic.wBitCount + 31) / 32 * 4;
+    const auto* pBits = static_cast<const BYTE*>(ds.dsBm.bmBits);
+    for (LONG y = 0; y < pic.nHeight; ++y) {
+        const LONG nStored = ds.dsBmih.biHeight < 0 ? y : pic.nHeight - 1 - y;
+        const BYTE* pRow = pBits + static_cast<std::size_t>(nStored) * nRowBytes;
+        std::vector<DWORD> row;
+        for (LONG x = 0; x < pic.nWidth; ++x) {
+            if (pic.wBitCount < 8) {
+                const std::size_t nBit = static_cast<std::size_t>(x) * pic.wBitCount;
+                const int nShift = 8 - pic.wBitCount - static_cast<int>(nBit % 8);
+                row.push_back((pRow[nBit / 8] >> nShift) & ((1u << pic.wBitCount) - 1));
+            } else {
+                const BYTE* p = pRow + static_cast<std::size_t>(x) * (pic.wBitCount / 8);
+                DWORD v = 0;
+                for (int i = 0; i < pic.wBitCount / 8; ++i)
+                    v |= static_cast<DWORD>(p[i]) << (8 * i);
+                row.push_back(v);
+            }
+        }
+        pic.values.push_back(std::move(row));
+    }
+    return pic;
+}
+
+std::optional<Picture> LoadWithPlatform(const std::string& path)
+{
+    const auto hBitmap = static_cast<HBITMAP>(
+        LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    if (hBitmap == nullptr)
+        return std::nullopt;
+    auto pic = ReadSection(hBitmap);
+    DeleteObject(hBitmap);
+    return pic;
+}
+
+std::string CompareColors(const Picture& expected, const Picture& actual)
+{
+    if (expected.nWidth != actual.nWidth || expected.nHeight != actual.nHeight) {
+        std::ostringstream s;
+        s << "size " << actual.nWidth << " x " << actual.nHeight << ", expected " << expected.nWidth
+          << " x " << expected.nHeight;
+        return s.str();
+    }
+    for (LONG y = 0; y < expected.nHeight; ++y)
+        for (LONG x = 0; x < expected.nWidth; ++x) {
+            const COLORREF a = expected.ColorAt(x, y), b = actual.ColorAt(x, y);
+            if (a != b) {
+                char text[160];
+                std::snprintf(text, sizeof(text), "first difference at (%d, %d): 0x%06X, expected 0x%06X",
+                              x, y, b, a);
+                return text;
+            }
+        }
+    return "";
+}
+
+} // namespace tooltest

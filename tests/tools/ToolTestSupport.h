@@ -1,0 +1,87 @@
+// Support for the tests of the bitmap writer, the samples and brimlo-fill: scratch folders,
+// files, a child process with its output, and pictures read back through the platform's loader
+// into plain pixel values.
+#pragma once
+
+#include "platform/win32/win32.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tooltest {
+
+using Bytes = std::vector<BYTE>;
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class CScratchFolder {
+public:
+    CScratchFolder();
+    ~CScratchFolder();
+    CScratchFolder(const CScratchFolder&) = delete;
+    CScratchFolder& operator=(const CScratchFolder&) = delete;
+    const std::string& Path() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+    // The names of the entries in the folder, sorted.
+    std::vector<std::string> Entries() const;
+
+private:
+    std::string m_path;
+};
+
+bool FileExists(const std::string& path);
+Bytes ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const Bytes& bytes);
+void WriteText(const std::string& path, const std::string& text);
+
+struct ProcessResult {
+    int nExitCode = -1; // -1 when the child did not exit normally
+    std::string out;
+    std::string err;
+};
+// Runs the program with the arguments, no standard input, and collects its output.
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args);
+
+// The header fields of a bitmap file, read straight from its bytes.
+struct FileHeader {
+    DWORD bfSize = 0;
+    DWORD bfOffBits = 0;
+    DWORD biSize = 0;
+    LONG biWidth = 0;
+    LONG biHeight = 0;
+    WORD biBitCount = 0;
+    DWORD biCompression = 0;
+    DWORD biSizeImage = 0;
+    DWORD biClrUsed = 0;
+    DWORD masks[3] = {0, 0, 0};  // after a 40-byte header with BI_BITFIELDS
+    std::vector<RGBQUAD> colors; // biClrUsed entries, or 2^bits when 0, at 8 bits or less
+};
+std::optional<FileHeader> ReadFileHeader(const Bytes& file);
+
+// A picture as plain pixel values, row 0 at the top, with the table and masks that give them
+// their meaning.
+struct Picture {
+    LONG nWidth = 0;
+    LONG nHeight = 0;
+    WORD wBitCount = 0;
+    DWORD masks[3] = {0, 0, 0}; // for BI_BITFIELDS sections, else 0
+    std::vector<RGBQUAD> colors;
+    std::vector<std::vector<DWORD>> values; // values[y][x]
+
+    // The colour of pixel (x, y) as 0x00BBGGRR, through the table or the masks (default 5-5-5
+    // and 8-8-8 masks when there are none); narrow channels are shifted up with zero low bits.
+    COLORREF ColorAt(LONG x, LONG y) const;
+};
+
+// Reads the pixels of a DIB section (its own bits, through GetObject) into a Picture.
+std::optional<Picture> ReadSection(HBITMAP hSection);
+
+// Loads the file with LoadImage as the program does and reads it; nothing when it is refused.
+std::optional<Picture> LoadWithPlatform(const std::string& path);
+
+// "" when the two have the same size and every pixel the same colour; otherwise a message
+// that names the first differing pixel with both colours.
+std::string CompareColors(const Picture& expected, const Picture& actual);
+
+} // namespace tooltest
