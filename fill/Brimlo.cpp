@@ -139,9 +139,19 @@ int CBrimlo::RunFill(const RECT* pLimits, int x, int y, COLORREF crFill, COLORRE
         return -1;
     }
 
-    // Tracking mode: one bit per pixel of the limits, set for every run handled.
+    // Outside tracking mode: the newest pending record of every line that segments can lie on,
+    // top to bottom + 1. In tracking mode: one bit per pixel of the limits, set for every run
+    // handled.
+    CScratchBlock lineIndex(m_allocator);
     CScratchBlock handled(m_allocator);
-    if (m_bTrackVisits) {
+    if (!m_bTrackVisits) {
+        const std::size_t nLines = static_cast<std::size_t>(m_nBottom - m_nTop) + 2;
+        m_ppLineTop = static_cast<LineSegment**>(lineIndex.Allocate(nLines * sizeof(LineSegment*)));
+        if (m_ppLineTop == nullptr) {
+            FreeAllRecords();
+            return -2;
+        }
+    } else {
         m_nHandledWords = (static_cast<std::size_t>(m_nRight - m_nLeft) + 64) / 64;
         const std::size_t nLines = static_cast<std::size_t>(m_nBottom - m_nTop) + 1;
         m_pHandled = static_cast<std::uint64_t*>(handled.Allocate(m_nHandledWords * nLines * sizeof(std::uint64_t)));
@@ -155,6 +165,7 @@ int CBrimlo::RunFill(const RECT* pLimits, int x, int y, COLORREF crFill, COLORRE
     if (!m_bBoundary && dwSeed == kNoValue) {
         if (!BeginStandIn()) {
             m_pHandled = nullptr;
+            m_ppLineTop = nullptr;
             FreeAllRecords();
             return -2;
         }
@@ -184,6 +195,7 @@ int CBrimlo::RunFill(const RECT* pLimits, int x, int y, COLORREF crFill, COLORRE
         ShowRevisits();
     FreeAllRecords();
     m_pHandled = nullptr;
+    m_ppLineTop = nullptr;
     if (m_bStandIn) {
         ReplaceValue(m_dwStandIn, kNoValue);
         m_bStandIn = FALSE;
@@ -339,8 +351,14 @@ void CBrimlo::PushSegment(int x1, int x2, int y, int dy)
     if constexpr (bTracking) {
         LinkOrdered(p);
     } else {
+        p->pPrev = nullptr;
         p->pNext = m_pLineStack;
+        if (m_pLineStack != nullptr)
+            m_pLineStack->pPrev = p;
         m_pLineStack = p;
+        LineSegment*& pTop = m_ppLineTop[y - m_nTop];
+        p->pLineNext = pTop;
+        pTop = p;
     }
     if (++m_nStackSize > m_nMaxStackSize)
         m_nMaxStackSize = m_nStackSize;
@@ -351,17 +369,22 @@ bool CBrimlo::PopSegment(int& x1, int& x2, int& y, int& dy)
 {
     if (m_pLineStack == nullptr)
         return false;
-    LineSegment* pBefore = nullptr;
-    LineSegment* p = FindSameLineSegment(pBefore);
-    if (p != nullptr) {
-        pBefore->pNext = p->pNext;
-        if (bTracking && p->pNext != nullptr)
-            p->pNext->pPrev = pBefore;
-    } else {
+    LineSegment* p = bTracking ? FindSameLineSegment() : LatestOfLastLine();
+    if (p == nullptr)
         p = m_pLineStack;
+    if (p->pPrev != nullptr)
+        p->pPrev->pNext = p->pNext;
+    else
         m_pLineStack = p->pNext;
-        if (bTracking && m_pLineStack != nullptr)
-            m_pLineStack->pPrev = nullptr;
+    if (p->pNext != nullptr)
+        p->pNext->pPrev = p->pPrev;
+    if constexpr (!bTracking) {
+        // p is the newest record of its line, or the one after the newest (the head).
+        LineSegment*& pTop = m_ppLineTop[p->y - m_nTop];
+        if (pTop == p)
+            pTop = p->pLineNext;
+        else
+            pTop->pLineNext = p->pLineNext;
     }
     x1 = p->x1;
     x2 = p->x2;
@@ -373,16 +396,23 @@ bool CBrimlo::PopSegment(int& x1, int& x2, int& y, int& dy)
     return true;
 }
 
-LineSegment* CBrimlo::FindSameLineSegment(LineSegment*& pBefore) const
+LineSegment* CBrimlo::FindSameLineSegment() const
 {
-    LineSegment* pPrev = m_pLineStack;
-    for (LineSegment* p = pPrev->pNext; p != nullptr; pPrev = p, p = p->pNext) {
-        if (p->y == m_nLastY) {
-            pBefore = pPrev;
+    for (LineSegment* p = m_pLineStack->pNext; p != nullptr; p = p->pNext) {
+        if (p->y == m_nLastY)
             return p;
-        }
     }
     return nullptr;
+}
+
+// Outside tracking mode the pending list is last in, first out, so the first record after the
+// head on a line is the newest pending record of that line that is not the head.
+LineSegment* CBrimlo::LatestOfLastLine() const
+{
+    if (m_nLastY < m_nTop)
+        return nullptr;
+    LineSegment* p = m_ppLineTop[m_nLastY - m_nTop];
+    return p == m_pLineStack ? p->pLineNext : p;
 }
 
 void CBrimlo::LinkOrdered(LineSegment* p)

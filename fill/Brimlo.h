@@ -130,9 +130,10 @@ private:
     // Takes the next segment: the first after the head on line m_nLastY, else the head. The
     // record goes to the head of the free list. false when nothing is pending.
     template <bool bTracking> bool PopSegment(int& x1, int& x2, int& y, int& dy);
-    // The first pending record after the head whose y is m_nLastY, or null; pBefore gets the
-    // record in front of it.
-    LineSegment* FindSameLineSegment(LineSegment*& pBefore) const;
+    // The first pending record after the head whose y is m_nLastY, or null: by a walk of the
+    // list (tracking mode), or from the line index (outside it), with the same result.
+    LineSegment* FindSameLineSegment() const;
+    LineSegment* LatestOfLastLine() const;
     // Links p into the pending list in front of the first record with x1 >= p->x1, or last.
     void LinkOrdered(LineSegment* p);
     LineSegment* NewRecord();
@@ -207,6 +208,7 @@ private:
     LineSegment* m_pVisitTail = nullptr; // last record of the visit list
     LineSegment* m_pSearchPos = nullptr; // FindPendingSegment's next record to look at
     BOOL m_bSearchStarted = FALSE;       // FALSE: the next search starts at the head
+    LineSegment** m_ppLineTop = nullptr; // per line from m_nTop, its newest pending record; plain mode only
     std::uint64_t* m_pHandled = nullptr; // one bit per pixel of the limits, tracking mode only
     std::size_t m_nHandledWords = 0;     // words per line of m_pHandled
     DWORD m_dwStandIn = 0;               // stands in for the all-ones value during this fill

@@ -4,7 +4,9 @@
 // As a pending segment: the run x1..x2 (inclusive) of line y is painted, and line y + dy (dy is
 // +1 or -1) is still to be searched for region pixels under those columns. As a visit record:
 // x1..x2 of line y is a run that was recorded, and dy holds the pixel value it is shown with.
-// pPrev is kept only while the pending list is ordered (tracking mode).
+// pNext and pPrev link the list that holds the record (pPrev only the pending list). Outside
+// tracking mode pLineNext links the pending records of one line, newest first, so the engine
+// finds the line it prefers without walking the list.
 struct LineSegment {
     int x1;
     int x2;
@@ -12,4 +14,5 @@ struct LineSegment {
     int dy;
     LineSegment* pNext;
     LineSegment* pPrev;
+    LineSegment* pLineNext;
 };
