@@ -344,6 +344,60 @@ TEST(LoadBitmapFile, TakesThePixelsFromBfOffBitsWhenTheyStartLaterAndFit)
     }
 }
 
+// Every byte of the headers, and of run-length data, replaced by values that make sizes, counts
+// and offsets lie: each file loads or is refused, never read or written out of bounds (the
+// sanitizer build watches), and nothing stays allocated.
+TEST(LoadBitmapFile, LyingBytesAreLoadedOrRefusedCleanly)
+{
+    CTempFolder folder;
+    const std::vector<BYTE> rle = {3, 1, 0, 3, 5, 6, 7, 0, 0, 0, 0, 2, 1, 1, 2, 9, 0, 0, 4, 2, 0, 1};
+    const std::vector<std::vector<BYTE>> seeds = {
+        BmpFile(Header(5, 3, 8, BI_RGB, 4), Greys(4), std::vector<BYTE>(24, 2), 8),
+        BmpFile(Header(5, -3, 4, BI_RGB, 0), Greys(16), std::vector<BYTE>(12, 0x12)),
+        BmpFile(Header(6, 4, 8, BI_RLE8, 16, DWORD(rle.size())), Greys(16), rle),
+    };
+    const BYTE values[] = {0x00, 0x01, 0x7F, 0x80, 0xFF};
+    const Counts before;
+    int nLoaded = 0;
+    int nFiles = 0;
+    for (size_t n = 0; n < std::size(seeds); ++n) {
+        const std::vector<BYTE>& seed = seeds[n];
+        {
+            CDibData dib;
+            const HBITMAP hSection = dib.LoadBitmapFile(folder.Write("seed.bmp", seed).c_str());
+            ASSERT_NE(hSection, nullptr) << "seed " << n << " is a good file";
+            DeleteObject(hSection);
+        }
+        const size_t nEnd = n == 2 ? seed.size() : 14 + 40 + 16;
+        for (size_t i = 0; i < nEnd; ++i) {
+            for (BYTE value : values) {
+                if (seed[i] == value)
+                    continue;
+                std::vector<BYTE> file = seed;
+                file[i] = value;
+                const std::string path = folder.Write("lie.bmp", file);
+                SCOPED_TRACE(testing::Message() << "seed " << n << ", byte " << i << " = " << int(value));
+                ++nFiles;
+                CDibData dib;
+                const HBITMAP hSection = dib.LoadBitmapFile(path.c_str());
+                if (hSection == nullptr) {
+                    ASSERT_EQ(dib.m_hDib, nullptr);
+                    continue;
+                }
+                ++nLoaded;
+                // Every pixel can be read and written without leaving the block.
+                for (int y = 0; y < Rows(dib.m_pInfoHeader->biHeight); ++y)
+                    for (int x = 0; x < dib.m_pInfoHeader->biWidth; ++x)
+                        dib.SetPixelValue(x, y, dib.GetPixelValue(x, y));
+                DeleteObject(hSection);
+            }
+        }
+    }
+    EXPECT_GT(nLoaded, nFiles / 4);
+    EXPECT_LT(nLoaded, nFiles);
+    ExpectNothingLeft(before);
+}
+
 TEST(LoadBitmapFile, RefusalsLeaveTheObjectAsItWasAndNothingAllocated)
 {
     CTempFolder folder;
