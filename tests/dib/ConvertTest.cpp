@@ -80,6 +80,9 @@ void ExpectConverted(const CDibData& source, const CDibData& target, WORD d)
     EXPECT_EQ(th.biHeight, sh.biHeight) << "the row order stays";
     EXPECT_EQ(th.biPlanes, 1);
     EXPECT_EQ(th.biCompression, d == 16 || d == 32 ? BI_BITFIELDS : BI_RGB);
+    if (d == 16) {
+        EXPECT_EQ(target.m_dwMask[1], 0x03E0u) << "16-bit targets are 5-5-5, whatever the source's masks";
+    }
     const WORD s = source.m_wBitCount;
     const DWORD nTable = th.biClrUsed != 0 ? th.biClrUsed : (d <= 8 ? 1u << d : 0u);
     if (s < d && d <= 8) {
