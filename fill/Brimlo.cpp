@@ -90,11 +90,9 @@ int CBrimlo::FillDib(CDibData& dib, const RECT* pLimits, int x, int y, COLORREF 
 
 int CBrimlo::RunFill(const RECT* pLimits, int x, int y, COLORREF crFill, COLORREF crBorder, bool& bWriteBack)
 {
-    CDibData& dib = *m_pDib;
     bWriteBack = false;
-
-    m_dwFillValue = dib.ColorToValue(crFill);
-    const DWORD dwBorder = dib.ColorToValue(crBorder);
+    m_dwFillValue = m_pDib->ColorToValue(crFill);
+    const DWORD dwBorder = m_pDib->ColorToValue(crBorder);
 
     m_nVisitListSize = 0;
     m_nMaxStackSize = 0;
@@ -106,79 +104,86 @@ int CBrimlo::RunFill(const RECT* pLimits, int x, int y, COLORREF crFill, COLORRE
     m_bTrackVisits = FALSE;
     m_nLastY = -1;
 
-    const DWORD dwSeed = dib.GetPixelValue(x, y);
+    const DWORD dwSeed = m_pDib->GetPixelValue(x, y);
+    if (!ChooseRegion(dwSeed, dwBorder))
+        return -1;
+    if (!PrimeFreeList())
+        return -2;
+    const int nResult = FillFromSeed(pLimits, x, y, dwSeed, bWriteBack);
+    FreeAllRecords();
+    return nResult;
+}
+
+BOOL CBrimlo::ChooseRegion(DWORD dwSeed, DWORD dwBorder)
+{
     const BOOL bPattern = HasPattern();
     const bool bMask = std::any_of(std::begin(m_mask), std::end(m_mask), [](BYTE b) { return b != 0xFF; });
+    m_bPaintPerPixel = bPattern || bMask;
     if (dwBorder != kNoValue) {
         if (dwSeed == dwBorder)
-            return -1;
+            return FALSE;
         m_dwRegionValue = dwBorder;
         m_bBoundary = TRUE;
         m_bTrackVisits = TRUE;
     } else {
         m_dwRegionValue = dwSeed;
         m_bBoundary = FALSE;
-        if (dwSeed == m_dwFillValue) {
-            if (!bPattern)
-                return -1;
-            m_bTrackVisits = TRUE;
-        } else {
-            m_bTrackVisits = bPattern || bMask;
-        }
+        if (dwSeed == m_dwFillValue && !bPattern)
+            return FALSE;
+        m_bTrackVisits = m_bPaintPerPixel;
     }
     // Without a pattern only the fill value is ever written; a colour the picture cannot hold
     // would paint nothing.
-    if (m_dwFillValue == kNoValue && !bPattern)
-        return -1;
-    m_bPaintPerPixel = bPattern || bMask;
+    return m_dwFillValue != kNoValue || bPattern;
+}
 
-    if (!PrimeFreeList())
-        return -2;
-    if (!SetLimits(pLimits) || x < m_nLeft || x > m_nRight || y < m_nTop || y > m_nBottom) {
-        FreeAllRecords();
+int CBrimlo::FillFromSeed(const RECT* pLimits, int x, int y, DWORD dwSeed, bool& bWriteBack)
+{
+    if (!SetLimits(pLimits) || x < m_nLeft || x > m_nRight || y < m_nTop || y > m_nBottom)
         return -1;
-    }
 
     // Outside tracking mode: the newest pending record of every line that segments can lie on,
-    // top to bottom + 1. In tracking mode: one bit per pixel of the limits, set for every run
-    // handled.
+    // m_nTop to m_nBottom + 1. In tracking mode: one bit per pixel of the limits, set for every
+    // run handled.
     CScratchBlock lineIndex(m_allocator);
     CScratchBlock handled(m_allocator);
+    const std::size_t nLines = static_cast<std::size_t>(m_nBottom - m_nTop) + 1;
     if (!m_bTrackVisits) {
-        const std::size_t nLines = static_cast<std::size_t>(m_nBottom - m_nTop) + 2;
-        m_ppLineTop = static_cast<LineSegment**>(lineIndex.Allocate(nLines * sizeof(LineSegment*)));
-        if (m_ppLineTop == nullptr) {
-            FreeAllRecords();
+        m_ppLineTop = static_cast<LineSegment**>(lineIndex.Allocate((nLines + 1) * sizeof(LineSegment*)));
+        if (m_ppLineTop == nullptr)
             return -2;
-        }
     } else {
         m_nHandledWords = (static_cast<std::size_t>(m_nRight - m_nLeft) + 64) / 64;
-        const std::size_t nLines = static_cast<std::size_t>(m_nBottom - m_nTop) + 1;
         m_pHandled = static_cast<std::uint64_t*>(handled.Allocate(m_nHandledWords * nLines * sizeof(std::uint64_t)));
-        if (m_pHandled == nullptr) {
-            FreeAllRecords();
+        if (m_pHandled == nullptr)
             return -2;
-        }
+        m_dwMarkVisit = m_pDib->ColorToValue(kVisitColor);
+        m_dwMarkUp = m_pDib->ColorToValue(kUpColor);
+        m_dwMarkDown = m_pDib->ColorToValue(kDownColor);
     }
-    // A seed of the reserved value: the scans refuse it, so another value stands in for it.
-    m_bStandIn = FALSE;
-    if (!m_bBoundary && dwSeed == kNoValue) {
-        if (!BeginStandIn()) {
-            m_pHandled = nullptr;
-            m_ppLineTop = nullptr;
-            FreeAllRecords();
-            return -2;
-        }
-        m_dwRegionValue = m_dwStandIn;
-    }
-    if (m_bTrackVisits) {
-        m_dwMarkVisit = dib.ColorToValue(kVisitColor);
-        m_dwMarkUp = dib.ColorToValue(kUpColor);
-        m_dwMarkDown = dib.ColorToValue(kDownColor);
-    }
-    bWriteBack = true;
 
-    // The seed run is found but not painted: the segment that searches the seed line paints it.
+    int nResult = -2;
+    // A seed of the reserved value: the scans refuse it, so another value stands in for it.
+    if (m_bBoundary || dwSeed != kNoValue || BeginStandIn()) {
+        bWriteBack = true;
+        SweepFrom(x, y);
+        if (m_bShowRevisits && m_nRevisits != 0)
+            ShowRevisits();
+        if (m_bStandIn) {
+            ReplaceValue(m_dwStandIn, kNoValue);
+            m_bStandIn = FALSE;
+        }
+        nResult = m_bOutOfMemory ? -2 : 0;
+    }
+    m_ppLineTop = nullptr;
+    m_pHandled = nullptr;
+    return nResult;
+}
+
+// The seed run is found but not painted: the second seed segment, taken first, searches the
+// seed line itself, so the loop paints it like any other line.
+void CBrimlo::SweepFrom(int x, int y)
+{
     const int xl = ScanLeftInside<true>(x, y, m_nLeft) + 1;
     const int xr = ScanRightInside<true>(x, y, m_nRight) - 1;
     if (m_bTrackVisits) {
@@ -190,17 +195,6 @@ int CBrimlo::RunFill(const RECT* pLimits, int x, int y, COLORREF crFill, COLORRE
         PushSegment<false>(xl, xr, y + 1, -1);
         SweepSegments<false>();
     }
-
-    if (m_bShowRevisits && m_nRevisits != 0)
-        ShowRevisits();
-    FreeAllRecords();
-    m_pHandled = nullptr;
-    m_ppLineTop = nullptr;
-    if (m_bStandIn) {
-        ReplaceValue(m_dwStandIn, kNoValue);
-        m_bStandIn = FALSE;
-    }
-    return m_bOutOfMemory ? -2 : 0;
 }
 
 BOOL CBrimlo::SetLimits(const RECT* pLimits)
@@ -474,6 +468,7 @@ BOOL CBrimlo::BeginStandIn()
     CDibData& dib = *m_pDib;
     if (dib.m_wBitCount != 32)
         return FALSE;
+    m_bStandIn = FALSE;
     const DWORD dwColorBits = ColorBits(dib);
     unsigned f = 31;
     while (dwColorBits & (DWORD{1} << f))
@@ -508,6 +503,7 @@ BOOL CBrimlo::BeginStandIn()
     m_dwStandIn = candidate(k);
     m_bStandIn = TRUE;
     ReplaceValue(kNoValue, m_dwStandIn);
+    m_dwRegionValue = m_dwStandIn;
     return TRUE;
 }
 

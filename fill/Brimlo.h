@@ -111,9 +111,15 @@ public:
 
 private:
     // ---- The fill (Brimlo.cpp) ----
-    // Steps from the colour conversions to the shown revisits, on *m_pDib. bWriteBack tells
-    // whether the picture may have changed (the span fill ran) and must be written back.
+    // The fill on *m_pDib, from the colour conversions to the shown revisits; every record is
+    // released. bWriteBack tells whether the picture may have changed and must be written back.
     int RunFill(const RECT* pLimits, int x, int y, COLORREF crFill, COLORREF crBorder, bool& bWriteBack);
+    // Sets the region value, the kind of fill and the mode; FALSE when there is nothing to fill.
+    BOOL ChooseRegion(DWORD dwSeed, DWORD dwBorder);
+    // From the limits to the shown revisits: -1, -2 (nothing painted unless bWriteBack) or 0.
+    int FillFromSeed(const RECT* pLimits, int x, int y, DWORD dwSeed, bool& bWriteBack);
+    // Pushes the two seed segments and works the stack.
+    void SweepFrom(int x, int y);
     // The limits intersected with the picture; FALSE when no pixel is left.
     BOOL SetLimits(const RECT* pLimits);
     // Works segments until none is pending, or Esc is down in slow-draw mode.
@@ -181,7 +187,7 @@ private:
 
     // ---- The all-ones seed (Brimlo.cpp) ----
     // Replaces the all-ones pixels inside the limits by a value absent from them that no colour
-    // converts to; FALSE when its scratch memory cannot be had.
+    // converts to, and makes it the region value; FALSE when its scratch cannot be had.
     BOOL BeginStandIn();
     // Swaps between the stand-in value and all-ones inside the limits.
     void ReplaceValue(DWORD dwFrom, DWORD dwTo);
