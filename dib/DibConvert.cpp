@@ -2,6 +2,7 @@
 #include "dib/DibLayout.h"
 #include "dib/DibQuantizer.h"
 #include "dib/GlobalBlock.h"
+#include "dib/GlobalLock.h"
 
 #include <algorithm>
 #include <cstring>

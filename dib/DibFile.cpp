@@ -1,6 +1,7 @@
 #include "dib/DibData.h"
 #include "dib/DibLayout.h"
 #include "dib/GlobalBlock.h"
+#include "dib/GlobalLock.h"
 
 #include "platform/afx/File.h"
 #include "platform/afx/FileException.h"
