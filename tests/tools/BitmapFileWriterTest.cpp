@@ -234,6 +234,35 @@ TEST(BitmapFileWriter, RoundTripsThroughThePlatformLoaderAtEveryDepthAndRowOrder
     }
 }
 
+TEST(BitmapFileWriter, WritesTheDibDataItIsGiven)
+{
+    // Loaded objects of several kinds: run-length rows decoded in place, top-down rows,
+    // channel masks, and a 2-bit file widened to 4 bits.
+    CScratchFolder folder;
+    for (const char* name : {"shapes-rle8.bmp", "floorplan-rle4.bmp", "skyline-topdown-8bit.bmp",
+                             "sunset-565-16bit.bmp", "tiles-32bit-bitfields.bmp", "contours-2bit.bmp"}) {
+        SCOPED_TRACE(name);
+        const std::string sample = std::string(BRIMLO_SAMPLES_DIR) + "/" + name;
+        CDibData dib;
+        const HBITMAP hSection = dib.LoadBitmapFile(sample.c_str());
+        ASSERT_NE(hSection, nullptr);
+        const auto expected = ReadSection(hSection);
+        DeleteObject(hSection);
+        ASSERT_TRUE(expected.has_value());
+        const std::string path = folder.File("copy.bmp");
+        ASSERT_TRUE(CBitmapFileWriter().Write(path.c_str(), dib));
+        const auto written = LoadWithPlatform(path);
+        ASSERT_TRUE(written.has_value());
+        EXPECT_EQ(written->wBitCount, dib.m_wBitCount);
+        EXPECT_EQ(CompareColors(*expected, *written), "");
+    }
+    CDibData empty;
+    SetLastError(0);
+    EXPECT_FALSE(CBitmapFileWriter().Write(folder.File("empty.bmp").c_str(), empty));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(FileExists(folder.File("empty.bmp")));
+}
+
 TEST(BitmapFileWriter, HeaderFieldsDescribeTheFileExactly)
 {
     struct Case { const char* name; WORD bits; bool bBitFields; std::size_t nColors; CBitmapFileWriter::Encoding encoding; };

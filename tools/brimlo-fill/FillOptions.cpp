@@ -298,8 +298,8 @@ std::string FillHelpText()
     }
     text +=
         "\n"
-        "exit status: 0 when OUT.bmp was written (also when there was nothing to fill: then it is\n"
-        "a copy of the picture), 1 when a file cannot be read, loaded or written, the seed lies\n"
+        "exit status: 0 when OUT.bmp was written (also when there was nothing to fill: then it\n"
+        "holds the picture unchanged), 1 when a file cannot be read, loaded or written, the seed lies\n"
         "off the picture or outside the limits, or the fill ran out of memory; 2 for a malformed\n"
         "command line. Every failure prints one line on standard error and writes nothing.\n";
     return text;
