@@ -142,21 +142,21 @@ int CBrimlo::FillFromSeed(const RECT* pLimits, int x, int y, DWORD dwSeed, bool&
     if (!SetLimits(pLimits) || x < m_nLeft || x > m_nRight || y < m_nTop || y > m_nBottom)
         return -1;
 
-    // Outside tracking mode: the newest pending record of every line that segments can lie on,
-    // m_nTop to m_nBottom + 1. In tracking mode: one bit per pixel of the limits, set for every
-    // run handled.
+    // The line index, one entry for every line that records can lie on (m_nTop to m_nBottom + 1),
+    // and in tracking mode one bit per pixel of the limits, set for every run handled.
     CScratchBlock lineIndex(m_allocator);
     CScratchBlock handled(m_allocator);
     const std::size_t nLines = static_cast<std::size_t>(m_nBottom - m_nTop) + 1;
-    if (!m_bTrackVisits) {
-        m_ppLineTop = static_cast<LineSegment**>(lineIndex.Allocate((nLines + 1) * sizeof(LineSegment*)));
-        if (m_ppLineTop == nullptr)
-            return -2;
-    } else {
+    m_ppLineIndex = static_cast<LineSegment**>(lineIndex.Allocate((nLines + 1) * sizeof(LineSegment*)));
+    if (m_ppLineIndex == nullptr)
+        return -2;
+    if (m_bTrackVisits) {
         m_nHandledWords = (static_cast<std::size_t>(m_nRight - m_nLeft) + 64) / 64;
         m_pHandled = static_cast<std::uint64_t*>(handled.Allocate(m_nHandledWords * nLines * sizeof(std::uint64_t)));
-        if (m_pHandled == nullptr)
+        if (m_pHandled == nullptr) {
+            m_ppLineIndex = nullptr;
             return -2;
+        }
         m_dwMarkVisit = m_pDib->ColorToValue(kVisitColor);
         m_dwMarkUp = m_pDib->ColorToValue(kUpColor);
         m_dwMarkDown = m_pDib->ColorToValue(kDownColor);
@@ -175,7 +175,7 @@ int CBrimlo::FillFromSeed(const RECT* pLimits, int x, int y, DWORD dwSeed, bool&
         }
         nResult = m_bOutOfMemory ? -2 : 0;
     }
-    m_ppLineTop = nullptr;
+    m_ppLineIndex = nullptr;
     m_pHandled = nullptr;
     return nResult;
 }
@@ -350,7 +350,7 @@ void CBrimlo::PushSegment(int x1, int x2, int y, int dy)
         if (m_pLineStack != nullptr)
             m_pLineStack->pPrev = p;
         m_pLineStack = p;
-        LineSegment*& pTop = m_ppLineTop[y - m_nTop];
+        LineSegment*& pTop = m_ppLineIndex[y - m_nTop];
         p->pLineNext = pTop;
         pTop = p;
     }
@@ -374,7 +374,7 @@ bool CBrimlo::PopSegment(int& x1, int& x2, int& y, int& dy)
         p->pNext->pPrev = p->pPrev;
     if constexpr (!bTracking) {
         // p is the newest record of its line, or the one after the newest (the head).
-        LineSegment*& pTop = m_ppLineTop[p->y - m_nTop];
+        LineSegment*& pTop = m_ppLineIndex[p->y - m_nTop];
         if (pTop == p)
             pTop = p->pLineNext;
         else
@@ -405,7 +405,7 @@ LineSegment* CBrimlo::LatestOfLastLine() const
 {
     if (m_nLastY < m_nTop)
         return nullptr;
-    LineSegment* p = m_ppLineTop[m_nLastY - m_nTop];
+    LineSegment* p = m_ppLineIndex[m_nLastY - m_nTop];
     return p == m_pLineStack ? p->pLineNext : p;
 }
 

@@ -153,8 +153,11 @@ private:
     // recorded run covers the span, or every region pixel of the span (one at least) was
     // handled already. A revisit is recorded and counted; nothing is allocated.
     BOOL IsRevisit(int x1, int x2, int line);
-    // Covered by a visit or revisit record of line.
+    // Covered by a visit or revisit record of line (searched through the line index: the same
+    // answer as a walk of the visit list).
     BOOL IsSpanRecorded(int x1, int x2, int line) const;
+    // Adds a record of the visit list to the line index.
+    void IndexVisit(LineSegment* p);
     // The span holds a region pixel, and every region pixel of it was handled.
     BOOL IsSpanHandled(int x1, int x2, int line) const;
     // Pushes the reverse segments of run xl..xr on line, which overhangs its parent x1..x2 (on
@@ -214,7 +217,9 @@ private:
     LineSegment* m_pVisitTail = nullptr; // last record of the visit list
     LineSegment* m_pSearchPos = nullptr; // FindPendingSegment's next record to look at
     BOOL m_bSearchStarted = FALSE;       // FALSE: the next search starts at the head
-    LineSegment** m_ppLineTop = nullptr; // per line from m_nTop, its newest pending record; plain mode only
+    // Per line from m_nTop, the newest record of the line, chained through pLineNext: pending
+    // records outside tracking mode, visit and revisit records in tracking mode.
+    LineSegment** m_ppLineIndex = nullptr;
     std::uint64_t* m_pHandled = nullptr; // one bit per pixel of the limits, tracking mode only
     std::size_t m_nHandledWords = 0;     // words per line of m_pHandled
     DWORD m_dwStandIn = 0;               // stands in for the all-ones value during this fill

@@ -22,17 +22,25 @@ BOOL CBrimlo::IsRevisit(int x1, int x2, int line)
     else
         m_pVisitList = p;
     m_pVisitTail = p;
+    IndexVisit(p);
     ++m_nRevisits;
     return TRUE;
 }
 
 BOOL CBrimlo::IsSpanRecorded(int x1, int x2, int line) const
 {
-    for (const LineSegment* p = m_pVisitList; p != nullptr; p = p->pNext) {
-        if (p->y == line && p->x1 <= x1 && p->x2 >= x2)
+    for (const LineSegment* p = m_ppLineIndex[line - m_nTop]; p != nullptr; p = p->pLineNext) {
+        if (p->x1 <= x1 && p->x2 >= x2)
             return TRUE;
     }
     return FALSE;
+}
+
+void CBrimlo::IndexVisit(LineSegment* p)
+{
+    LineSegment*& pNewest = m_ppLineIndex[p->y - m_nTop];
+    p->pLineNext = pNewest;
+    pNewest = p;
 }
 
 BOOL CBrimlo::IsSpanHandled(int x1, int x2, int line) const
@@ -99,6 +107,7 @@ void CBrimlo::AddVisit(int x1, int x2, int y)
     m_pVisitList = p;
     if (m_pVisitTail == nullptr)
         m_pVisitTail = p;
+    IndexVisit(p);
     ++m_nVisitListSize;
 }
 

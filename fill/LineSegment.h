@@ -4,9 +4,9 @@
 // As a pending segment: the run x1..x2 (inclusive) of line y is painted, and line y + dy (dy is
 // +1 or -1) is still to be searched for region pixels under those columns. As a visit record:
 // x1..x2 of line y is a run that was recorded, and dy holds the pixel value it is shown with.
-// pNext and pPrev link the list that holds the record (pPrev only the pending list). Outside
-// tracking mode pLineNext links the pending records of one line, newest first, so the engine
-// finds the line it prefers without walking the list.
+// pNext and pPrev link the list that holds the record (pPrev only the pending list). pLineNext
+// links the records of one line, newest first: the pending records outside tracking mode, the
+// visit records in tracking mode, so the engine finds a line's records without walking a list.
 struct LineSegment {
     int x1;
     int x2;

@@ -267,15 +267,16 @@ TEST(FillMemory, EveryAllocationFailing)
     }
 }
 
-// The first record, the line index (plain fills) or the handled-pixel record (tracking mode),
-// and the stand-in's scratch (an all-ones seed) are had before anything is painted: their
-// failure leaves the picture as it was.
+// The first record, the line index, the handled-pixel record (tracking mode) and the stand-in's
+// scratch (an all-ones seed) are had before anything is painted: their failure leaves the
+// picture as it was.
 TEST(FillMemory, FailureBeforeTheFillStarts)
 {
     for (const SMemoryCase& k : MemoryCases()) {
         SCOPED_TRACE(k.pszName);
+        const bool bTracking = k.bMask || k.crBorder != kNone;
         const bool bAllOnes = k.grid.At(k.x, k.y) == kAllOnes;
-        const std::size_t nBefore = 2 + (bAllOnes ? 1 : 0);
+        const std::size_t nBefore = 2 + (bTracking ? 1 : 0) + (bAllOnes ? 1 : 0);
         for (std::size_t nLimit = 0; nLimit < nBefore; ++nLimit) {
             SCountingHeap heap;
             heap.nLimit = nLimit;
