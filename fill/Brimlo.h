@@ -56,7 +56,7 @@ public:
     // The same fill, in place, on an already attached DIB: identical pixels, counters and
     // results as Fill on a bitmap of that picture, without the copies in and out, and without
     // slow draw (m_bSlowDraw is ignored). Meant for timing the engine alone and for headless
-    // callers. Returns -3 when dib is empty.
+    // callers. Returns -3 when dib holds no pixel rows (empty, or run-length rows not decoded).
     int FillDib(CDibData& dib, const RECT* pLimits, int x, int y, COLORREF crFill, COLORREF crBorder);
 
     // Copies 8 mask bytes (byte i is row i of the 8x8 tile, bit 0x80 its left column; a set bit
@@ -64,7 +64,9 @@ public:
     void SetMask(const BYTE* pMask);
 
     // Drops the current pattern, then reads the new one from pBitmap (null: no pattern, TRUE).
-    // FALSE when it cannot be read; no pattern and no transparent colour are left then.
+    // FALSE when it cannot be read; no pattern and no transparent colour are left then. The
+    // pattern is tiled from the picture's top-left pixel; a pixel of the transparent colour
+    // leaves the picture's pixel as it is. 32-bit pattern pixels with all bits set paint white.
     BOOL SetPattern(CBitmap* pBitmap, COLORREF crClear);
 
     // As SetPattern, reading a bitmap file (null path: no pattern, TRUE).
