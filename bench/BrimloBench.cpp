@@ -222,13 +222,14 @@ std::string Ratio(double a, double b)
     return text;
 }
 
-// Geometric mean of a / b over the rows where both were measured.
+// Geometric mean of a / b over the rows where both were measured, noise left out: its region
+// is a pixel or a few, so its ratios measure a fill's fixed cost, not its speed.
 std::string MeanRatio(const std::vector<Row>& rows, double Row::*a, double Row::*b)
 {
     double dLogSum = 0;
     int n = 0;
     for (const Row& r : rows) {
-        if (r.*a > 0 && r.*b > 0) {
+        if (r.shape != ShapeName(BenchShape::Noise) && r.*a > 0 && r.*b > 0) {
             dLogSum += std::log((r.*a) / (r.*b));
             ++n;
         }
@@ -308,14 +309,15 @@ int main(int argc, char** argv)
                     Ratio(r.dEngine, r.dMemset).c_str(), Ratio(r.dEngine, r.dSpan).c_str(), Ratio(r.dEngine, r.dNaive).c_str(),
                     Ratio(r.dEngine, r.dOpenCv).c_str(), Ratio(r.dWhole, r.dEngine).c_str(), Ratio(r.dMask, r.dEngine).c_str(),
                     Ratio(r.dPattern, r.dEngine).c_str());
-    std::printf("| **geometric mean** | | | | | | %s | %s | %s | %s | %s | %s | %s | %s |\n",
+    std::printf("| **geometric mean, noise left out** | | | | | | %s | %s | %s | %s | %s | %s | %s | %s |\n",
                 MeanRatio(rows, &Row::dEngine, &Row::dMemcpy).c_str(), MeanRatio(rows, &Row::dEngine, &Row::dMemset).c_str(),
                 MeanRatio(rows, &Row::dEngine, &Row::dSpan).c_str(), MeanRatio(rows, &Row::dEngine, &Row::dNaive).c_str(),
                 MeanRatio(rows, &Row::dEngine, &Row::dOpenCv).c_str(), MeanRatio(rows, &Row::dWhole, &Row::dEngine).c_str(),
                 MeanRatio(rows, &Row::dMask, &Row::dEngine).c_str(), MeanRatio(rows, &Row::dPattern, &Row::dEngine).c_str());
 
     const std::vector<int> scales = bQuick ? std::vector<int>{512, 1024} : std::vector<int>{512, 1024, 2048, 4096};
-    std::printf("\n## Scaling: engine time per filled pixel, 8 bits, ns\n\n| shape |");
+    std::printf("\n## Scaling: engine time per filled pixel, 8 bits, ns\n\n"
+                "(Noise fills a region of one to a hundred pixels: its figure is a fill's fixed cost.)\n\n| shape |");
     for (int n : scales)
         std::printf(" %d |", n);
     std::printf("\n|---|");

@@ -22,6 +22,7 @@ if [[ $with_opencv -eq 1 ]] &&
     "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends libopencv-dev
 fi
 
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBRIMLO_TESTS=OFF >/dev/null
-cmake --build build-bench -j "$(nproc)" --target brimlo-bench
+# Build output goes to standard error, so that standard output holds only the tables.
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBRIMLO_TESTS=OFF >&2
+cmake --build build-bench -j "$(nproc)" --target brimlo-bench >&2
 build-bench/bench/brimlo-bench "${args[@]}"
