@@ -210,6 +210,13 @@ TEST(FillOracle, AllOnesSeedFillsItsRegion)
             c.crFill = crFill;
             CBrimlo fill;
             EXPECT_TRUE(FillMatchesModel(fill, c, grid));
+            // Through a mask (tracking mode): the masked-out pixels keep their all-ones value.
+            const BYTE mask[8] = {0x5F, 0xFA, 0x5F, 0xFA, 0x5F, 0xFA, 0x5F, 0xFA};
+            CBrimlo masked;
+            masked.SetMask(mask);
+            SModelFill model;
+            model.pMask = mask;
+            EXPECT_TRUE(FillMatchesModel(masked, c, grid, model));
         }
     }
 }
