@@ -210,6 +210,26 @@ TEST_F(BrimloFillTool, EveryOptionReachesTheEngine)
     }
 }
 
+TEST_F(BrimloFillTool, ShowRevisitsPaintsTheRecordedRuns)
+{
+    // The floor plan through the checker mask is a fill with revisits, so the flag changes
+    // the picture.
+    const std::string in = kSamples + "/floorplan-rle4.bmp";
+    const std::vector<std::string> base{"--seed", "20,20", "--mask", "8"};
+    std::vector<std::string> plain{in, Out("plain.bmp")}, shown{in, Out("shown.bmp"), "--show-revisits"};
+    plain.insert(plain.end(), base.begin(), base.end());
+    shown.insert(shown.end(), base.begin(), base.end());
+    ExpectFillMatchesEngine(plain);
+    ExpectFillMatchesEngine(shown);
+    shown.push_back("--json");
+    const ProcessResult run = RunProgram(kTool, shown);
+    ASSERT_EQ(run.nExitCode, 0);
+    EXPECT_GT(JsonInteger(run.out, "revisits").value_or(0), 0) << "a fill with revisits: " << run.out;
+    const auto a = LoadWithPlatform(Out("plain.bmp")), b = LoadWithPlatform(Out("shown.bmp"));
+    ASSERT_TRUE(a && b);
+    EXPECT_GT(CountChanged(*a, *b), 0u);
+}
+
 TEST_F(BrimloFillTool, NothingToFillWritesTheUnchangedPicture)
 {
     // The maze's corridors are white: filling them with white has nothing to do.
