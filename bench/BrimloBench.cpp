@@ -256,8 +256,8 @@ int main(int argc, char** argv)
         } else if (arg == "--help" || arg == "-h") {
             std::printf("usage: brimlo-bench [--quick] [--tracking-size N]\n"
                         "Times the fill engine against baselines on generated pictures and prints\n"
-                        "Markdown tables of ratios (below 1: the engine is faster). Sizes 512, 1024\n"
-                        "and 4096 (tracking-mode fills at 512 only); --quick measures 256 (with\n"
+                        "Markdown tables of ratios (below 1: the engine is faster). Sizes 1024 and\n"
+                        "4096 (tracking-mode fills at 1024 only); --quick measures 256 (with\n"
                         "tracking) and 1024, and 512..1024 for scaling, with fewer repetitions.\n"
                         "--tracking-size N measures the tracking-mode fills at N x N instead.\n");
             return 0;
@@ -269,11 +269,13 @@ int main(int argc, char** argv)
     const BenchShape shapes[] = {BenchShape::Open, BenchShape::Maze, BenchShape::Spiral,
                                  BenchShape::Comb, BenchShape::Holes, BenchShape::Noise};
     const WORD depths[] = {1, 4, 8, 16, 24, 32};
-    // Tracking-mode fills are measured at one smaller size only: they walk ordered lists of
-    // pending segments, which on a maze grows with the square of its size.
+    // Tracking-mode fills are measured at one size only: they walk the ordered list of pending
+    // segments, which on a comb grows with the picture's width, so at 4096 they take minutes.
     if (nTrackingSize <= 0)
-        nTrackingSize = bQuick ? 256 : 512;
-    const std::vector<int> sizes = bQuick ? std::vector<int>{nTrackingSize, 1024} : std::vector<int>{nTrackingSize, 1024, 4096};
+        nTrackingSize = bQuick ? 256 : 1024;
+    std::vector<int> sizes = bQuick ? std::vector<int>{nTrackingSize, 1024} : std::vector<int>{nTrackingSize, 1024, 4096};
+    std::sort(sizes.begin(), sizes.end());
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
     const auto start = std::chrono::steady_clock::now();
 
     CBench bench(bQuick);
