@@ -160,8 +160,9 @@ private:
     BOOL IsSpanRecorded(int x1, int x2, int line) const;
     // Adds a record of the visit list to the line index.
     void IndexVisit(LineSegment* p);
-    // The span holds a region pixel, and every region pixel of it was handled.
-    BOOL IsSpanHandled(int x1, int x2, int line) const;
+    // The region pixels of a span: none, all handled (one at least), or one not yet handled.
+    enum class SpanState { noInside, handledInside, unhandledInside };
+    SpanState HandledState(int x1, int x2, int line) const;
     // Pushes the reverse segments of run xl..xr on line, which overhangs its parent x1..x2 (on
     // line - dy) by two columns or more, minus what pending segments from the parent line span;
     // trims or removes pending segments that were to search the run; records the run.

@@ -4,7 +4,11 @@
 
 BOOL CBrimlo::IsRevisit(int x1, int x2, int line)
 {
-    if (!IsSpanRecorded(x1, x2, line) && !IsSpanHandled(x1, x2, line))
+    // A span with a region pixel that was never handled lies inside no recorded run: the
+    // pixels of a visit record are all handled, and a revisit record's unhandled pixels were
+    // outside the region when it was made and, never painted, still are.
+    const SpanState state = HandledState(x1, x2, line);
+    if (state == SpanState::unhandledInside || (state == SpanState::noInside && !IsSpanRecorded(x1, x2, line)))
         return FALSE;
     // The segment's own record, which PopSegment has just put at the head of the free list,
     // becomes the revisit record: no allocation can fail here.
@@ -43,20 +47,20 @@ void CBrimlo::IndexVisit(LineSegment* p)
     pNewest = p;
 }
 
-BOOL CBrimlo::IsSpanHandled(int x1, int x2, int line) const
+CBrimlo::SpanState CBrimlo::HandledState(int x1, int x2, int line) const
 {
-    BOOL bInside = FALSE;
+    SpanState state = SpanState::noInside;
     for (int x = x1; x <= x2;) {
         const int xl = ScanRightOutside<true>(x, line, x2);
         if (xl > x2)
             break;
         const int xr = ScanRightInside<true>(xl + 1, line, x2) - 1;
         if (!IsHandled(xl, xr, line))
-            return FALSE;
-        bInside = TRUE;
+            return SpanState::unhandledInside;
+        state = SpanState::handledInside;
         x = xr + 2;
     }
-    return bInside;
+    return state;
 }
 
 void CBrimlo::PushOverhangs(int x1, int x2, int xl, int xr, int line, int dy)
