@@ -101,7 +101,8 @@ inline HBITMAP LoadBitmap(HINSTANCE hInstance, LPCSTR lpBitmapName)
 
 // IMAGE_BITMAP only, cx and cy 0. With LR_LOADFROMFILE reads the ".bmp" file at name (run-length
 // files decompressed; null for 2-bit files and files that cannot be read); otherwise loads a
-// registered resource. LR_CREATEDIBSECTION gives a DIB section with a 40-byte header, else a DDB.
+// registered resource. LR_CREATEDIBSECTION gives a DIB section with a 40-byte header, else a DDB
+// (null with ERROR_NOT_ENOUGH_MEMORY when its 32-bit pixels would take more than 2 GiB).
 HANDLE LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad);
 inline HANDLE LoadImage(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad)
 {

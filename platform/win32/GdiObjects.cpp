@@ -214,6 +214,11 @@ DibFormat DeviceFormat(LONG cx, LONG cy)
 
 HBITMAP AddBitmap(DibFormat format, bool bSection, const BITMAPINFOHEADER* pbmih)
 {
+    if (format.nStride == 0 ||
+        static_cast<std::int64_t>(format.nStride) * format.nHeight > kMaxImageBytes) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     GdiObject object;
     object.dwType = OBJ_BITMAP;
     const SIZE_T nBytes = std::max<SIZE_T>(format.ImageSize(), 1);
@@ -284,11 +289,6 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy)
     fmt.nWidth = cx;
     fmt.nHeight = cy;
     fmt.nStride = DibRowBytes(cx, fmt.wBitCount);
-    if (fmt.nStride == 0 ||
-        static_cast<std::int64_t>(fmt.nStride) * cy > static_cast<std::int64_t>(kMaxImageBytes)) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
     if (pModel == nullptr || !pModel->bSection)
         return AddBitmap(std::move(fmt), false, nullptr);
     BITMAPINFOHEADER bmih = pModel->bmih;
@@ -305,11 +305,6 @@ HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, cons
         return nullptr;
     }
     DibFormat fmt = DeviceFormat(nWidth, nHeight);
-    if (fmt.nStride == 0 || static_cast<std::int64_t>(fmt.nStride) * nHeight >
-                                static_cast<std::int64_t>(kMaxImageBytes)) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
     const SIZE_T nBytes = fmt.ImageSize();
     const HBITMAP hBitmap = AddBitmap(std::move(fmt), false, nullptr);
     if (hBitmap != nullptr && lpBits != nullptr)

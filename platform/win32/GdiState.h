@@ -73,7 +73,8 @@ DeviceContext* FindDC(HDC h);
 HBITMAP DefaultBitmap();
 
 // Makes a zeroed bitmap of the format; a section when bSection (with bmih as its header).
-// Null with ERROR_NOT_ENOUGH_MEMORY when memory is short.
+// Null with ERROR_NOT_ENOUGH_MEMORY when a row has no size (nStride 0), the pixels would take
+// more than kMaxImageBytes, or memory is short; nothing is allocated then.
 HBITMAP AddBitmap(DibFormat format, bool bSection, const BITMAPINFOHEADER* pbmih);
 
 // A new DDB (or DIB section) of the resource; null with ERROR_RESOURCE_NAME_NOT_FOUND when it is

@@ -151,3 +151,23 @@ TEST(BitmapFileReader, FailuresGiveNullWithTheirErrorCode)
     }
     EXPECT_EQ(GdiObjectCount(), nObjects);
 }
+
+TEST(BitmapFileReader, LoadImageRefusesADeviceBitmapTooLargeForThePlatform)
+{
+    // A 4-bit run-length file of 2^29 + 1 pixels in one row: its section takes 256 MiB, but a
+    // device bitmap of it would need rows of more than 2 GiB.
+    CTestBmp wide;
+    wide.width = (LONG{1} << 29) + 1;
+    wide.height = 1;
+    wide.bits = 4;
+    wide.compression = BI_RLE4;
+    wide.colors = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+    wide.pixels = Bytes(std::size_t{1} << 22 | 2, 0); // enough stream for the pixel count
+    wide.pixels[1] = 1;                               // end of bitmap at once
+    const CTempFile file(wide.Build());
+    const SIZE_T nObjects = GdiObjectCount();
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(LoadImage(nullptr, file.Path(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(GdiObjectCount(), nObjects);
+}
