@@ -195,12 +195,15 @@ private:
     // Replaces the all-ones pixels inside the limits by a value absent from them that no colour
     // converts to, and makes it the region value; FALSE when its scratch cannot be had.
     BOOL BeginStandIn();
-    // Swaps between the stand-in value and all-ones inside the limits.
+    // Gives every 32-bit pixel of value dwFrom inside the limits the value dwTo.
     void ReplaceValue(DWORD dwFrom, DWORD dwTo);
 
-    // ---- Slow draw (Brimlo.cpp) ----
+    // ---- Slow draw (BrimloBitmap.cpp) ----
+    // When the window to refresh still exists: writes the picture back and repaints the window.
     void Refresh();
+    // The Esc key is down at this moment.
     bool IsEscapeDown() const;
+    // Writes m_dib into pBitmap, with the all-ones pixels that a stand-in replaced put back.
     void WriteBack(CBitmap* pBitmap);
 
     // ---- State of one fill ----
