@@ -235,7 +235,6 @@ bool ParseBitmapFile(const BYTE* pData, std::size_t cbData, CBitmapFileLayout& l
 void DecodeBitmapPixels(const BYTE* pData, std::size_t cbData, const CBitmapFileLayout& layout,
                         BYTE* pBits)
 {
-    std::memset(pBits, 0, layout.cbImage);
     const BYTE* pPixels = pData + layout.nPixelOffset;
     const std::size_t cbAvailable = cbData - layout.nPixelOffset;
     const BITMAPINFOHEADER& bmih = layout.info.bmiHeader;
@@ -245,7 +244,7 @@ void DecodeBitmapPixels(const BYTE* pData, std::size_t cbData, const CBitmapFile
         return;
     }
     // The section keeps the file's row order and format, so rows are copied as they are; the
-    // last row may lack its padding.
+    // last row may lack its padding, which then stays 0.
     std::memcpy(pBits, pPixels, std::min(layout.cbImage, cbAvailable));
 }
 

@@ -68,8 +68,8 @@ struct CBitmapFileLayout {
 bool ParseBitmapFile(const BYTE* pData, std::size_t cbData, CBitmapFileLayout& layout);
 
 // Writes the pixels of a file that ParseBitmapFile accepted into pBits, the section's rows
-// (layout.cbImage bytes, which must be available): copied rows, or decompressed rows with the
-// unset pixels 0. Never reads outside pData[0, cbData).
+// (layout.cbImage bytes, all zero on entry as a new section's are): copied rows, or decompressed
+// rows whose unset pixels stay 0. Never reads outside pData[0, cbData).
 void DecodeBitmapPixels(const BYTE* pData, std::size_t cbData, const CBitmapFileLayout& layout,
                         BYTE* pBits);
 
