@@ -98,11 +98,6 @@ HBITMAP ReadBitmapFileAsSection(LPCSTR pszPath)
         CreateDIBSection(nullptr, layout.info.AsBitmapInfo(), DIB_RGB_COLORS, &pvBits, nullptr, 0);
     if (hSection == nullptr)
         return nullptr;
-    if (pvBits == nullptr) {
-        DeleteObject(hSection);
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
     DecodeBitmapPixels(data.data(), data.size(), layout, static_cast<BYTE*>(pvBits));
     return hSection;
 }
