@@ -18,18 +18,16 @@ CHandleTable<DeviceContext>& Contexts()
     return table;
 }
 
-// Adds one selection of the object by hdc; a non-stock bitmap can be held by one context only.
-bool Hold(HGDIOBJ h, HDC hdc)
+// Adds one selection of an object that the context does not hold yet; a non-stock bitmap can be
+// held by one context only.
+bool Hold(HGDIOBJ h)
 {
     GdiObject* pObject = FindGdiObject(h);
     if (pObject == nullptr)
         return false;
-    if (pObject->dwType == OBJ_BITMAP && !pObject->bStock) {
-        if (pObject->bitmap.hSelectedIn != nullptr && pObject->bitmap.hSelectedIn != hdc) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return false;
-        }
-        pObject->bitmap.hSelectedIn = hdc;
+    if (pObject->dwType == OBJ_BITMAP && !pObject->bStock && pObject->nSelections > 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
     }
     ++pObject->nSelections;
     return true;
@@ -37,12 +35,8 @@ bool Hold(HGDIOBJ h, HDC hdc)
 
 void Release(HGDIOBJ h)
 {
-    GdiObject* pObject = FindGdiObject(h);
-    if (pObject == nullptr)
-        return;
-    --pObject->nSelections;
-    if (pObject->dwType == OBJ_BITMAP && pObject->nSelections == 0)
-        pObject->bitmap.hSelectedIn = nullptr;
+    if (GdiObject* pObject = FindGdiObject(h))
+        --pObject->nSelections;
 }
 
 RECT SurfaceRect(const DeviceContext& dc)
@@ -126,11 +120,10 @@ HDC CreateCompatibleDC(HDC hdc)
     dc.hBitmap = DefaultBitmap();
     dc.hPen = static_cast<HPEN>(GetStockObject(BLACK_PEN));
     dc.hBrush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    const HDC hNew = static_cast<HDC>(Contexts().Add(std::move(dc)));
-    Hold(DefaultBitmap(), hNew);
-    Hold(GetStockObject(BLACK_PEN), hNew);
-    Hold(GetStockObject(WHITE_BRUSH), hNew);
-    return hNew;
+    Hold(dc.hBitmap);
+    Hold(dc.hPen);
+    Hold(dc.hBrush);
+    return static_cast<HDC>(Contexts().Add(std::move(dc)));
 }
 
 BOOL DeleteDC(HDC hdc)
@@ -158,7 +151,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
                                                    : static_cast<HGDIOBJ>(pDC->hBrush);
     if (hPrevious == h)
         return hPrevious;
-    if (!Hold(h, hdc))
+    if (!Hold(h))
         return nullptr;
     Release(hPrevious);
     if (dwType == OBJ_BITMAP)

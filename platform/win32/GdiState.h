@@ -18,7 +18,6 @@ struct BitmapObject {
     std::unique_ptr<BYTE, FreeBytes> pBits; // format.ImageSize() bytes (at least one)
     bool bSection = false;
     BITMAPINFOHEADER bmih{}; // a section's header as GetObject reports it
-    HDC hSelectedIn = nullptr;
 
     BYTE* Row(LONG y) const { return pBits.get() + format.RowOffset(y); }
 };
@@ -37,7 +36,7 @@ struct BrushObject {
 struct GdiObject {
     DWORD dwType = 0; // OBJ_BITMAP, OBJ_PEN or OBJ_BRUSH
     bool bStock = false;
-    int nSelections = 0; // device contexts that hold the object now
+    int nSelections = 0; // device contexts that hold the object now (at most one for a bitmap)
     BitmapObject bitmap;
     PenObject pen;
     BrushObject brush;
