@@ -15,23 +15,22 @@ BOOL CBitmap::LoadBitmap(UINT nIDResource)
 
 BOOL CBitmap::LoadBitmap(LPCTSTR lpszResourceName)
 {
-    return m_hObject == nullptr ? AttachNew(::LoadBitmap(nullptr, lpszResourceName)) : FALSE;
+    return m_hObject == nullptr ? Attach(::LoadBitmap(nullptr, lpszResourceName)) : FALSE;
 }
 
 BOOL CBitmap::CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitcount,
                            const void* lpBits)
 {
     return m_hObject == nullptr
-               ? AttachNew(::CreateBitmap(nWidth, nHeight, nPlanes, nBitcount, lpBits))
+               ? Attach(::CreateBitmap(nWidth, nHeight, nPlanes, nBitcount, lpBits))
                : FALSE;
 }
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight)
 {
-    if (m_hObject != nullptr)
-        return FALSE;
-    return AttachNew(
-        ::CreateCompatibleBitmap(pDC != nullptr ? pDC->m_hDC : nullptr, nWidth, nHeight));
+    return m_hObject == nullptr ? Attach(::CreateCompatibleBitmap(
+                                      pDC != nullptr ? pDC->m_hDC : nullptr, nWidth, nHeight))
+                                : FALSE;
 }
 
 int CBitmap::GetBitmap(BITMAP* pBitMap) const

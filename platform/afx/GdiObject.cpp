@@ -44,21 +44,9 @@ BOOL CGdiObject::DeleteObject()
     return ::DeleteObject(Detach());
 }
 
-BOOL CGdiObject::AttachNew(HGDIOBJ hObject)
-{
-    if (hObject == nullptr)
-        return FALSE;
-    if (m_hObject != nullptr) {
-        ::DeleteObject(hObject);
-        return FALSE;
-    }
-    m_hObject = hObject;
-    return TRUE;
-}
-
 BOOL CGdiObject::CreateStockObject(int nIndex)
 {
-    return m_hObject == nullptr ? Attach(::GetStockObject(nIndex)) : FALSE;
+    return Attach(::GetStockObject(nIndex));
 }
 
 int CGdiObject::GetObject(int nCount, LPVOID lpObject) const

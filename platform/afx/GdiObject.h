@@ -35,9 +35,4 @@ public:
     UINT GetObjectType() const;
 
     HGDIOBJ m_hObject = nullptr;
-
-protected:
-    // Takes over a handle just made for this object; a null handle gives FALSE. An object that
-    // already holds a handle deletes the new one and returns FALSE, so nothing leaks.
-    BOOL AttachNew(HGDIOBJ hObject);
 };

@@ -12,5 +12,5 @@ CPen::CPen(int nPenStyle, int nWidth, COLORREF crColor)
 
 BOOL CPen::CreatePen(int nPenStyle, int nWidth, COLORREF crColor)
 {
-    return m_hObject == nullptr ? AttachNew(::CreatePen(nPenStyle, nWidth, crColor)) : FALSE;
+    return m_hObject == nullptr ? Attach(::CreatePen(nPenStyle, nWidth, crColor)) : FALSE;
 }
