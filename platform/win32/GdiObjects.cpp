@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -91,26 +93,40 @@ H AddObject(GdiObject object)
     return static_cast<H>(Objects().Add(std::move(object)));
 }
 
-LONG ClampedEnd(UINT uStart, UINT cLines, LONG nLimit)
+// Copies the DIB's scan lines [uStartScan, uStartScan + cScanLines), cut to its height, between
+// the buffer pDib (the first of them at its start) and the bitmap: into the buffer when DibByte
+// is BYTE, into the bitmap when it is const BYTE. Scan lines count from the bottom of a bottom-up
+// DIB and from the top of a top-down one; those that miss the bitmap's rows are skipped. Returns
+// the number of lines copied.
+template <class DibByte>
+int CopyScanLines(DibFormat dib, DibByte* pDib, BitmapObject& bitmap, UINT uStartScan,
+                  UINT cScanLines)
 {
-    const std::int64_t nEnd = static_cast<std::int64_t>(uStart) + cLines;
-    return static_cast<LONG>(std::min<std::int64_t>(nEnd, nLimit));
-}
-
-// The DIB's scan line s lies on this picture row of a bitmap of nBitmapRows rows: bottom-up DIBs
-// count from the bottom, top-down ones from the top.
-LONG BitmapRowOfScan(const DibFormat& dib, LONG s, LONG nBitmapRows)
-{
-    return dib.bTopDown ? s : nBitmapRows - 1 - s;
-}
-
-// The part of a DIB buffer that holds scan lines [first, end): top-down rows from its start.
-DibFormat ScanWindow(const DibFormat& dib, LONG nRows)
-{
-    DibFormat window = dib;
-    window.bTopDown = true;
-    window.nHeight = nRows;
-    return window;
+    const LONG nFirst =
+        static_cast<LONG>(std::min<UINT>(uStartScan, static_cast<UINT>(dib.nHeight)));
+    const LONG nEnd = static_cast<LONG>(std::min<std::int64_t>(
+        static_cast<std::int64_t>(uStartScan) + cScanLines, dib.nHeight));
+    const bool bTopDown = dib.bTopDown;
+    // From here on dib describes the buffer: the lines copied, top-down from its start.
+    dib.bTopDown = true;
+    dib.nHeight = std::max<LONG>(nEnd - nFirst, 1);
+    const DibFormat& own = bitmap.format;
+    constexpr bool bToDib = !std::is_const_v<DibByte>;
+    CValueConverter convert = bToDib ? CValueConverter(own, dib) : CValueConverter(dib, own);
+    const LONG nColumns = std::min(dib.nWidth, own.nWidth);
+    int nCopied = 0;
+    for (LONG s = nFirst; s < nEnd; ++s) {
+        const LONG y = bTopDown ? s : own.nHeight - 1 - s;
+        if (y < 0 || y >= own.nHeight)
+            continue;
+        BYTE* pOwn = bitmap.pBits.get();
+        if constexpr (bToDib)
+            ConvertPixels(own, pOwn, y, 0, dib, pDib, s - nFirst, 0, nColumns, convert);
+        else
+            ConvertPixels(dib, pDib, s - nFirst, 0, own, pOwn, y, 0, nColumns, convert);
+        ++nCopied;
+    }
+    return nCopied;
 }
 
 // Fills in the description of a bitmap's own format (GetDIBits with biBitCount 0).
@@ -363,7 +379,7 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT uStartScan, UINT cScanLines, LPVOID lpv
 {
     if (FindDC(hdc) == nullptr)
         return 0;
-    const BitmapObject* pBitmap = FindBitmap(hbm);
+    BitmapObject* pBitmap = FindBitmap(hbm);
     if (pBitmap == nullptr)
         return 0;
     if (lpbmi == nullptr || usage != DIB_RGB_COLORS) {
@@ -406,22 +422,8 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT uStartScan, UINT cScanLines, LPVOID lpv
     bmih.biSizeImage = want.ImageSize();
     if (lpvBits == nullptr)
         return 1;
-
-    const LONG nFirst = static_cast<LONG>(std::min<UINT>(uStartScan, static_cast<UINT>(want.nHeight)));
-    const LONG nEnd = ClampedEnd(uStartScan, cScanLines, want.nHeight);
-    const DibFormat window = ScanWindow(want, std::max<LONG>(nEnd - nFirst, 1));
-    CValueConverter convert(own, window);
-    const LONG nColumns = std::min(window.nWidth, own.nWidth);
-    int nCopied = 0;
-    for (LONG s = nFirst; s < nEnd; ++s) {
-        const LONG y = BitmapRowOfScan(want, s, own.nHeight);
-        if (y < 0 || y >= own.nHeight)
-            continue;
-        ConvertPixels(own, pBitmap->pBits.get(), y, 0, window, static_cast<BYTE*>(lpvBits),
-                      s - nFirst, 0, nColumns, convert);
-        ++nCopied;
-    }
-    return nCopied;
+    return CopyScanLines(std::move(want), static_cast<BYTE*>(lpvBits), *pBitmap, uStartScan,
+                         cScanLines);
 }
 
 int SetDIBits(HDC /*hdc*/, HBITMAP hbm, UINT uStartScan, UINT cScanLines, const void* lpvBits,
@@ -437,22 +439,8 @@ int SetDIBits(HDC /*hdc*/, HBITMAP hbm, UINT uStartScan, UINT cScanLines, const 
     }
     if (!ParseDibInfo(lpbmi, true, given))
         return 0;
-    const DibFormat& own = pBitmap->format;
-    const LONG nFirst = static_cast<LONG>(std::min<UINT>(uStartScan, static_cast<UINT>(given.nHeight)));
-    const LONG nEnd = ClampedEnd(uStartScan, cScanLines, given.nHeight);
-    const DibFormat window = ScanWindow(given, std::max<LONG>(nEnd - nFirst, 1));
-    CValueConverter convert(window, own);
-    const LONG nColumns = std::min(window.nWidth, own.nWidth);
-    int nCopied = 0;
-    for (LONG s = nFirst; s < nEnd; ++s) {
-        const LONG y = BitmapRowOfScan(given, s, own.nHeight);
-        if (y < 0 || y >= own.nHeight)
-            continue;
-        ConvertPixels(window, static_cast<const BYTE*>(lpvBits), s - nFirst, 0, own,
-                      pBitmap->pBits.get(), y, 0, nColumns, convert);
-        ++nCopied;
-    }
-    return nCopied;
+    return CopyScanLines(std::move(given), static_cast<const BYTE*>(lpvBits), *pBitmap,
+                         uStartScan, cScanLines);
 }
 
 BOOL DeleteObject(HGDIOBJ ho)
