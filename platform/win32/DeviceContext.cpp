@@ -163,65 +163,62 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
     return hPrevious;
 }
 
-int SetROP2(HDC hdc, int rop2)
+namespace {
+
+// The attribute of the context, or fallback (with ERROR_INVALID_HANDLE) for a bad handle.
+template <class T>
+T GetAttribute(HDC hdc, T DeviceContext::*pAttribute, T fallback)
+{
+    const DeviceContext* pDC = FindDC(hdc);
+    return pDC != nullptr ? pDC->*pAttribute : fallback;
+}
+
+// Sets the attribute and returns its previous value; fallback for a bad handle
+// (ERROR_INVALID_HANDLE) or, when bValid is false, for a value the attribute cannot take
+// (ERROR_INVALID_PARAMETER).
+template <class T>
+T SetAttribute(HDC hdc, T DeviceContext::*pAttribute, T value, bool bValid, T fallback)
 {
     DeviceContext* pDC = FindDC(hdc);
     if (pDC == nullptr)
-        return 0;
-    if (rop2 < R2_BLACK || rop2 > R2_WHITE) {
+        return fallback;
+    if (!bValid) {
         SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
+        return fallback;
     }
-    return std::exchange(pDC->nRop2, rop2);
+    return std::exchange(pDC->*pAttribute, value);
 }
 
-int GetROP2(HDC hdc)
+} // namespace
+
+int SetROP2(HDC hdc, int rop2)
 {
-    const DeviceContext* pDC = FindDC(hdc);
-    return pDC != nullptr ? pDC->nRop2 : 0;
+    return SetAttribute(hdc, &DeviceContext::nRop2, rop2, rop2 >= R2_BLACK && rop2 <= R2_WHITE, 0);
 }
+
+int GetROP2(HDC hdc) { return GetAttribute(hdc, &DeviceContext::nRop2, 0); }
 
 COLORREF SetBkColor(HDC hdc, COLORREF color)
 {
-    DeviceContext* pDC = FindDC(hdc);
-    return pDC != nullptr ? std::exchange(pDC->crBk, color & 0x00FFFFFF) : CLR_INVALID;
+    return SetAttribute(hdc, &DeviceContext::crBk, color & 0x00FFFFFF, true, CLR_INVALID);
 }
 
-COLORREF GetBkColor(HDC hdc)
-{
-    const DeviceContext* pDC = FindDC(hdc);
-    return pDC != nullptr ? pDC->crBk : CLR_INVALID;
-}
+COLORREF GetBkColor(HDC hdc) { return GetAttribute(hdc, &DeviceContext::crBk, CLR_INVALID); }
 
 COLORREF SetTextColor(HDC hdc, COLORREF color)
 {
-    DeviceContext* pDC = FindDC(hdc);
-    return pDC != nullptr ? std::exchange(pDC->crText, color & 0x00FFFFFF) : CLR_INVALID;
+    return SetAttribute(hdc, &DeviceContext::crText, color & 0x00FFFFFF, true, CLR_INVALID);
 }
 
-COLORREF GetTextColor(HDC hdc)
-{
-    const DeviceContext* pDC = FindDC(hdc);
-    return pDC != nullptr ? pDC->crText : CLR_INVALID;
-}
+COLORREF GetTextColor(HDC hdc) { return GetAttribute(hdc, &DeviceContext::crText, CLR_INVALID); }
 
 int SetBkMode(HDC hdc, int mode)
 {
-    DeviceContext* pDC = FindDC(hdc);
-    if (pDC == nullptr)
-        return 0;
-    if (mode != OPAQUE && mode != TRANSPARENT) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    return std::exchange(pDC->nBkMode, mode);
+    return SetAttribute(hdc, &DeviceContext::nBkMode, mode, mode == OPAQUE || mode == TRANSPARENT,
+                        0);
 }
 
-int GetBkMode(HDC hdc)
-{
-    const DeviceContext* pDC = FindDC(hdc);
-    return pDC != nullptr ? pDC->nBkMode : 0;
-}
+int GetBkMode(HDC hdc) { return GetAttribute(hdc, &DeviceContext::nBkMode, 0); }
 
 namespace {
 
