@@ -7,6 +7,7 @@
 #include "platform/win32/LastError.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -267,49 +268,50 @@ BOOL GetWindowOrgEx(HDC hdc, LPPOINT lppt)
     return GetOrigin(hdc, &DeviceContext::ptWindowOrg, lppt);
 }
 
-int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom)
+namespace {
+
+// Replaces each rectangle r of the context's clip region (made first when there is none) by the
+// non-empty rectangles of partsOf(r, overlap), overlap being r's common part with the rectangle
+// (logical coordinates); returns the type of the region that is left, ERROR on a bad handle.
+template <class PartsOf>
+int ChangeClipRegion(HDC hdc, int left, int top, int right, int bottom, PartsOf partsOf)
 {
     DeviceContext* pDC = FindDC(hdc);
     if (pDC == nullptr)
         return ERROR;
-    const RECT cut = DeviceRect(*pDC, left, top, right, bottom);
+    const RECT rect = DeviceRect(*pDC, left, top, right, bottom);
     MakeClipRegion(*pDC);
     std::vector<RECT> kept;
     for (const RECT& r : pDC->clip) {
-        const RECT overlap = IntersectRects(r, cut);
-        if (IsEmptyRect(overlap)) {
-            kept.push_back(r);
-            continue;
-        }
-        // What is left of r: the bands above and below the cut, then the parts beside it.
-        const RECT pieces[] = {{r.left, r.top, r.right, overlap.top},
-                               {r.left, overlap.bottom, r.right, r.bottom},
-                               {r.left, overlap.top, overlap.left, overlap.bottom},
-                               {overlap.right, overlap.top, r.right, overlap.bottom}};
-        for (const RECT& piece : pieces) {
-            if (!IsEmptyRect(piece))
-                kept.push_back(piece);
+        for (const RECT& part : partsOf(r, IntersectRects(r, rect))) {
+            if (!IsEmptyRect(part))
+                kept.push_back(part);
         }
     }
     pDC->clip = std::move(kept);
     return RegionType(*pDC);
 }
 
+} // namespace
+
+int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom)
+{
+    return ChangeClipRegion(hdc, left, top, right, bottom, [](const RECT& r, const RECT& cut) {
+        if (IsEmptyRect(cut))
+            return std::array<RECT, 4>{r, RECT{}, RECT{}, RECT{}};
+        // What is left of r: the bands above and below the cut, then the parts beside it.
+        return std::array<RECT, 4>{RECT{r.left, r.top, r.right, cut.top},
+                                   RECT{r.left, cut.bottom, r.right, r.bottom},
+                                   RECT{r.left, cut.top, cut.left, cut.bottom},
+                                   RECT{cut.right, cut.top, r.right, cut.bottom}};
+    });
+}
+
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom)
 {
-    DeviceContext* pDC = FindDC(hdc);
-    if (pDC == nullptr)
-        return ERROR;
-    const RECT keep = DeviceRect(*pDC, left, top, right, bottom);
-    MakeClipRegion(*pDC);
-    std::vector<RECT> kept;
-    for (const RECT& r : pDC->clip) {
-        const RECT part = IntersectRects(r, keep);
-        if (!IsEmptyRect(part))
-            kept.push_back(part);
-    }
-    pDC->clip = std::move(kept);
-    return RegionType(*pDC);
+    return ChangeClipRegion(hdc, left, top, right, bottom, [](const RECT&, const RECT& part) {
+        return std::array<RECT, 1>{part};
+    });
 }
 
 int SelectClipRgn(HDC hdc, HRGN hrgn)
