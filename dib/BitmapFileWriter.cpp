@@ -194,6 +194,11 @@ BOOL DibPicture::FromDibData(const CDibData& dib, DibPicture& picture)
     if (pHeader == nullptr || !dib.m_ppRows || pHeader->biWidth <= 0 || pHeader->biHeight == 0 ||
         pHeader->biHeight == INT32_MIN || !IsValidBitCount(dib.m_wBitCount))
         return Refuse();
+    // Rows are copied whole at the object's depth; a planes x bit-count product that is not that
+    // depth (3 is read at 4 bits) sized the rows for fewer bits, so they would overlap and the
+    // last would reach past the block.
+    if (static_cast<WORD>(pHeader->biPlanes * pHeader->biBitCount) != dib.m_wBitCount)
+        return Refuse();
     DibPicture result;
     result.nWidth = pHeader->biWidth;
     result.nHeight = pHeader->biHeight < 0 ? -pHeader->biHeight : pHeader->biHeight;

@@ -38,7 +38,8 @@ struct DibPicture {
 
     // Describes the picture of an attached CDibData (its header, masks, table and row table).
     // A picture loaded from a run-length file is described by its decompressed rows. FALSE with
-    // ERROR_INVALID_PARAMETER when the object is empty or its header is not one this writer takes.
+    // ERROR_INVALID_PARAMETER when the object has no row table, when its planes x bit count is not
+    // its depth (rows sized for fewer bits) or when its header is not one this writer takes.
     static BOOL FromDibData(const CDibData& dib, DibPicture& picture);
 
     // Describes the picture of a packed DIB: a 40-byte BITMAPINFOHEADER, masks when BI_BITFIELDS,
