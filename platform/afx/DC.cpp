@@ -12,6 +12,27 @@ const CRuntimeClass CDC::s_runtimeClass = {"CDC", sizeof(CDC), &CObject::s_runti
 
 const CRuntimeClass* CDC::GetRuntimeClass() const { return &s_runtimeClass; }
 
+namespace {
+
+// Calls a setter that reports the point it replaces and returns that point, (0, 0) when the
+// call fails.
+CPoint SetAndReturnPrevious(BOOL (*pfnSet)(HDC, int, int, LPPOINT), HDC hDC, int x, int y)
+{
+    POINT previous{0, 0};
+    pfnSet(hDC, x, y, &previous);
+    return CPoint(previous);
+}
+
+// The point a getter reports, (0, 0) when the call fails.
+CPoint QueryPoint(BOOL (*pfnGet)(HDC, LPPOINT), HDC hDC)
+{
+    POINT point{0, 0};
+    pfnGet(hDC, &point);
+    return CPoint(point);
+}
+
+} // namespace
+
 CDC::CDC() = default;
 
 CDC::~CDC()
@@ -102,12 +123,7 @@ COLORREF CDC::GetPixel(int x, int y) const { return ::GetPixel(m_hDC, x, y); }
 COLORREF CDC::GetPixel(POINT point) const { return ::GetPixel(m_hDC, point.x, point.y); }
 COLORREF CDC::SetPixel(int x, int y, COLORREF crColor) { return ::SetPixel(m_hDC, x, y, crColor); }
 
-CPoint CDC::MoveTo(int x, int y)
-{
-    POINT previous{0, 0};
-    ::MoveToEx(m_hDC, x, y, &previous);
-    return CPoint(previous);
-}
+CPoint CDC::MoveTo(int x, int y) { return SetAndReturnPrevious(::MoveToEx, m_hDC, x, y); }
 
 CPoint CDC::MoveTo(POINT point) { return MoveTo(point.x, point.y); }
 BOOL CDC::LineTo(int x, int y) { return ::LineTo(m_hDC, x, y); }
@@ -211,32 +227,16 @@ BOOL CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
 
 CPoint CDC::SetViewportOrg(int x, int y)
 {
-    POINT previous{0, 0};
-    ::SetViewportOrgEx(m_hDC, x, y, &previous);
-    return CPoint(previous);
+    return SetAndReturnPrevious(::SetViewportOrgEx, m_hDC, x, y);
 }
 
 CPoint CDC::SetViewportOrg(POINT point) { return SetViewportOrg(point.x, point.y); }
-
-CPoint CDC::GetViewportOrg() const
-{
-    POINT origin{0, 0};
-    ::GetViewportOrgEx(m_hDC, &origin);
-    return CPoint(origin);
-}
+CPoint CDC::GetViewportOrg() const { return QueryPoint(::GetViewportOrgEx, m_hDC); }
 
 CPoint CDC::SetWindowOrg(int x, int y)
 {
-    POINT previous{0, 0};
-    ::SetWindowOrgEx(m_hDC, x, y, &previous);
-    return CPoint(previous);
+    return SetAndReturnPrevious(::SetWindowOrgEx, m_hDC, x, y);
 }
 
 CPoint CDC::SetWindowOrg(POINT point) { return SetWindowOrg(point.x, point.y); }
-
-CPoint CDC::GetWindowOrg() const
-{
-    POINT origin{0, 0};
-    ::GetWindowOrgEx(m_hDC, &origin);
-    return CPoint(origin);
-}
+CPoint CDC::GetWindowOrg() const { return QueryPoint(::GetWindowOrgEx, m_hDC); }

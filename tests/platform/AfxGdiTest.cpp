@@ -143,6 +143,11 @@ TEST_F(AfxGdi, FillSolidRectAndClipCallsUseTheWrappedContext)
     EXPECT_EQ(dc.GetViewportOrg(), CPoint(-4, -2));
     EXPECT_EQ(dc.TabbedTextOut(4, 2, CString("text"), 0, nullptr, 0), CSize(0, 0))
         << "no text renderer";
+    EXPECT_EQ(dc.SetViewportOrg(CPoint(1, 1)), CPoint(-4, -2)) << "the origin it replaces";
+    EXPECT_EQ(dc.SetWindowOrg(3, 5), CPoint(0, 0));
+    EXPECT_EQ(dc.SetWindowOrg(CPoint(6, 7)), CPoint(3, 5));
+    EXPECT_EQ(dc.GetWindowOrg(), CPoint(6, 7));
+    EXPECT_EQ(dc.GetViewportOrg(), CPoint(1, 1));
     dc.SelectObject(pOld);
 
     const HDC hdc = dc.Detach();
