@@ -48,14 +48,6 @@ RECT SurfaceRect(const DeviceContext& dc)
     return RECT{0, 0, pBitmap->format.nWidth, pBitmap->format.nHeight};
 }
 
-// The rectangle in device coordinates, with left <= right and top <= bottom.
-RECT DeviceRect(const DeviceContext& dc, int left, int top, int right, int bottom)
-{
-    const POINT a = dc.ToDevice(left, top);
-    const POINT b = dc.ToDevice(right, bottom);
-    return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
-
 // Gives the context a region of its own (the whole surface) before it is changed.
 void MakeClipRegion(DeviceContext& dc)
 {
@@ -279,7 +271,7 @@ int ChangeClipRegion(HDC hdc, int left, int top, int right, int bottom, PartsOf 
     DeviceContext* pDC = FindDC(hdc);
     if (pDC == nullptr)
         return ERROR;
-    const RECT rect = DeviceRect(*pDC, left, top, right, bottom);
+    const RECT rect = pDC->ToDevice(left, top, right, bottom);
     MakeClipRegion(*pDC);
     std::vector<RECT> kept;
     for (const RECT& r : pDC->clip) {

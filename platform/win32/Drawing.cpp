@@ -346,9 +346,7 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
     if (!GetDrawTarget(hdc, target))
         return FALSE;
     const DeviceContext& dc = *target.pDC;
-    const POINT a = dc.ToDevice(left, top);
-    const POINT b = dc.ToDevice(right, bottom);
-    const RECT r{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    const RECT r = dc.ToDevice(left, top, right, bottom);
     const PenObject* pPen = SelectedPen(dc);
     const BrushObject* pBrush = SelectedBrush(dc);
     const bool bPen = pPen != nullptr && pPen->nStyle != PS_NULL;
@@ -387,10 +385,7 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR
     const DeviceContext& dc = *target.pDC;
     RECT limit{0, 0, 0, 0};
     if (lprect != nullptr) {
-        const POINT a = dc.ToDevice(lprect->left, lprect->top);
-        const POINT b = dc.ToDevice(lprect->right, lprect->bottom);
-        limit = RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
-                     std::max(a.y, b.y)};
+        limit = dc.ToDevice(lprect->left, lprect->top, lprect->right, lprect->bottom);
         if ((options & ETO_OPAQUE) != 0)
             CPainter(target, dc.crBk, R2_COPYPEN).Fill(limit);
     }

@@ -5,6 +5,7 @@
 #include "platform/win32/DibFormat.h"
 #include "platform/win32/Types.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -59,6 +60,15 @@ struct DeviceContext {
     POINT ToDevice(int x, int y) const
     {
         return POINT{x - ptWindowOrg.x + ptViewportOrg.x, y - ptWindowOrg.y + ptViewportOrg.y};
+    }
+    // The rectangle with corners (x1, y1) and (x2, y2) in device coordinates, with left <= right
+    // and top <= bottom.
+    RECT ToDevice(int x1, int y1, int x2, int y2) const
+    {
+        const POINT a = ToDevice(x1, y1);
+        const POINT b = ToDevice(x2, y2);
+        return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                    std::max(a.y, b.y)};
     }
 };
 
