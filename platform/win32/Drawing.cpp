@@ -246,30 +246,41 @@ ITextRenderer* GetTextRenderer()
     return s_pTextRenderer;
 }
 
-COLORREF GetPixel(HDC hdc, int x, int y)
+namespace {
+
+// The bitmap of the context and the device point of (x, y) in it, when that point is visible;
+// null otherwise.
+BitmapObject* VisiblePixel(HDC hdc, int x, int y, POINT& p)
 {
     DrawTarget target;
     if (!GetDrawTarget(hdc, target))
+        return nullptr;
+    p = target.pDC->ToDevice(x, y);
+    return IsVisible(target, p.x, p.y) ? target.pBitmap : nullptr;
+}
+
+} // namespace
+
+COLORREF GetPixel(HDC hdc, int x, int y)
+{
+    POINT p{};
+    const BitmapObject* pBitmap = VisiblePixel(hdc, x, y, p);
+    if (pBitmap == nullptr)
         return CLR_INVALID;
-    const POINT p = target.pDC->ToDevice(x, y);
-    if (!IsVisible(target, p.x, p.y))
-        return CLR_INVALID;
-    const DibFormat& fmt = target.pBitmap->format;
-    return CColorCodec(fmt).ToColor(ReadPixelValue(target.pBitmap->Row(p.y), p.x, fmt.wBitCount));
+    const DibFormat& fmt = pBitmap->format;
+    return CColorCodec(fmt).ToColor(ReadPixelValue(pBitmap->Row(p.y), p.x, fmt.wBitCount));
 }
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color)
 {
-    DrawTarget target;
-    if (!GetDrawTarget(hdc, target))
+    POINT p{};
+    BitmapObject* pBitmap = VisiblePixel(hdc, x, y, p);
+    if (pBitmap == nullptr)
         return CLR_INVALID;
-    const POINT p = target.pDC->ToDevice(x, y);
-    if (!IsVisible(target, p.x, p.y))
-        return CLR_INVALID;
-    const DibFormat& fmt = target.pBitmap->format;
+    const DibFormat& fmt = pBitmap->format;
     const CColorCodec codec(fmt);
     const DWORD dwValue = codec.ToValue(color);
-    WritePixelValue(target.pBitmap->Row(p.y), p.x, fmt.wBitCount, dwValue);
+    WritePixelValue(pBitmap->Row(p.y), p.x, fmt.wBitCount, dwValue);
     return codec.ToColor(dwValue);
 }
 
