@@ -43,12 +43,18 @@ IWindowBackend* BackendOf(HWND hWnd)
 // A window handle the backend gave back, kept only when it names a live window of the backend.
 HWND Checked(HWND hWnd)
 {
-    if (hWnd == nullptr)
-        return nullptr;
-    const DWORD dwError = GetLastError();
+    return IsWindow(hWnd) ? hWnd : nullptr;
+}
+
+// Asks the backend of the window for one of its rectangles.
+BOOL AskForRect(HWND hWnd, LPRECT lpRect, BOOL (IWindowBackend::*pfnRect)(HWND, RECT*))
+{
+    if (lpRect == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     IWindowBackend* const pBackend = BackendOf(hWnd);
-    SetLastError(dwError);
-    return pBackend != nullptr ? hWnd : nullptr;
+    return pBackend != nullptr ? (pBackend->*pfnRect)(hWnd, lpRect) : FALSE;
 }
 
 LONG Wrap(std::int64_t v) { return static_cast<LONG>(static_cast<std::uint32_t>(v)); }
@@ -151,22 +157,12 @@ SHORT GetAsyncKeyState(int vKey)
 
 BOOL GetWindowRect(HWND hWnd, LPRECT lpRect)
 {
-    if (lpRect == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    IWindowBackend* const pBackend = BackendOf(hWnd);
-    return pBackend != nullptr ? pBackend->GetWindowRect(hWnd, lpRect) : FALSE;
+    return AskForRect(hWnd, lpRect, &IWindowBackend::GetWindowRect);
 }
 
 BOOL GetClientRect(HWND hWnd, LPRECT lpRect)
 {
-    if (lpRect == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    IWindowBackend* const pBackend = BackendOf(hWnd);
-    return pBackend != nullptr ? pBackend->GetClientRect(hWnd, lpRect) : FALSE;
+    return AskForRect(hWnd, lpRect, &IWindowBackend::GetClientRect);
 }
 
 DWORD GetSysColor(int nIndex)
