@@ -25,7 +25,8 @@ CHandleTable<GlobalBlock>& Blocks()
     return table;
 }
 
-// Allocates at least one byte so that a zero-sized block still has an address of its own.
+// Allocates at least one byte so that a zero-sized block or heap allocation still has an address
+// of its own; null when memory is short.
 BYTE* AllocateBytes(SIZE_T nBytes, bool bZero)
 {
     const SIZE_T nAlloc = nBytes == 0 ? 1 : nBytes;
@@ -123,8 +124,7 @@ LPVOID HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes)
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    void* p = (dwFlags & HEAP_ZERO_MEMORY) != 0 ? std::calloc(dwBytes == 0 ? 1 : dwBytes, 1)
-                                                 : std::malloc(dwBytes == 0 ? 1 : dwBytes);
+    void* p = AllocateBytes(dwBytes, (dwFlags & HEAP_ZERO_MEMORY) != 0);
     if (p == nullptr)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return p;
