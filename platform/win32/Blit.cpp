@@ -81,8 +81,6 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
     while (kEnd > kFirst && !InRange(nSrcLeft + columns[static_cast<SIZE_T>(kEnd - 1)], src.nWidth))
         --kEnd;
 
-    std::vector<DWORD> rowValues(static_cast<SIZE_T>(nDestW));
-    LONG nConvertedRow = -1;
     for (LONG i = 0; i < nDestH; ++i) {
         const LONG yd = nDestTop + i;
         const LONG ys = nSrcTop + rows[static_cast<SIZE_T>(i)];
@@ -114,18 +112,19 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
                             static_cast<SIZE_T>(x1 - x0) * nPixelBytes);
                 continue;
             }
-            if (nConvertedRow != ys) {
-                const BYTE* pSrcRow = pSrcBits + src.RowOffset(ys);
-                for (LONG k = kFirst; k < kEnd; ++k) {
-                    const LONG xs = nSrcLeft + columns[static_cast<SIZE_T>(k)];
-                    rowValues[static_cast<SIZE_T>(k)] =
-                        convert(ReadPixelValue(pSrcRow, xs, src.wBitCount));
+            // Only the visible columns are converted, each run of columns that shows one source
+            // pixel once.
+            const BYTE* pSrcRow = pSrcBits + src.RowOffset(ys);
+            LONG xsConverted = -1;
+            DWORD dwValue = 0;
+            for (LONG x = x0; x < x1; ++x) {
+                const LONG xs = nSrcLeft + columns[static_cast<SIZE_T>(x - nDestLeft)];
+                if (xs != xsConverted) {
+                    dwValue = convert(ReadPixelValue(pSrcRow, xs, src.wBitCount));
+                    xsConverted = xs;
                 }
-                nConvertedRow = ys;
+                WritePixelValue(pDstRow, x, dst.wBitCount, dwValue);
             }
-            for (LONG x = x0; x < x1; ++x)
-                WritePixelValue(pDstRow, x, dst.wBitCount,
-                                rowValues[static_cast<SIZE_T>(x - nDestLeft)]);
         }
     }
     return TRUE;
