@@ -155,6 +155,8 @@ private:
     // m_nPixelWidth and y below m_nPixelRows lies inside the block. Both are 0, and m_ppRows is
     // null, while the block does not hold the rows (run-length data not yet decoded) or the
     // picture has no column; every pixel and span operation then fails as on an empty object.
+    // m_nPixelRows is 0 whenever m_ppRows is null, so the pixel and span operations test these
+    // bounds alone before they index the row table.
     int m_nPixelWidth = 0;
     int m_nPixelRows = 0;
 };

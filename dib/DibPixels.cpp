@@ -61,7 +61,7 @@ COLORREF CDibData::ValueToColor(DWORD dwValue) const
 
 DWORD CDibData::GetPixelValue(int x, int y) const
 {
-    if (m_ppRows == nullptr || x < 0 || x >= m_nPixelWidth || y < 0 || y >= m_nPixelRows)
+    if (x < 0 || x >= m_nPixelWidth || y < 0 || y >= m_nPixelRows)
         return kNoValue;
     const BYTE* pRow = m_ppRows[y];
     const auto nX = static_cast<std::size_t>(x);
@@ -91,7 +91,7 @@ DWORD CDibData::GetPixelValue(int x, int y) const
 
 BOOL CDibData::SetPixelValue(int x, int y, DWORD dwValue)
 {
-    if (m_ppRows == nullptr || x < 0 || x >= m_nPixelWidth || y < 0 || y >= m_nPixelRows)
+    if (x < 0 || x >= m_nPixelWidth || y < 0 || y >= m_nPixelRows)
         return FALSE;
     BYTE* pRow = m_ppRows[y];
     const auto nX = static_cast<std::size_t>(x);

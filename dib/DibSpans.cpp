@@ -231,7 +231,7 @@ void MergeByte(BYTE& b, BYTE bFill, unsigned nMask)
 
 BOOL CDibData::FillSpan(int x1, int x2, int y, DWORD dwValue)
 {
-    if (m_ppRows == nullptr || dwValue == kNoValue)
+    if (dwValue == kNoValue)
         return FALSE;
     if (x1 > x2)
         std::swap(x1, x2);
@@ -310,8 +310,8 @@ int CDibData::Scan(int x, int y, int nBound, DWORD dwValue) const
 {
     // Bound + 1 or - 1, kept inside the int range.
     const int nNone = bRight ? (nBound == INT_MAX ? INT_MAX : nBound + 1) : (nBound == INT_MIN ? INT_MIN : nBound - 1);
-    if (m_ppRows == nullptr || nBound < 0 || x < 0 || x >= m_nPixelWidth || y < 0 || y >= m_nPixelRows ||
-        dwValue == kNoValue || nBound >= m_nPixelWidth)
+    if (nBound < 0 || x < 0 || x >= m_nPixelWidth || y < 0 || y >= m_nPixelRows || dwValue == kNoValue ||
+        nBound >= m_nPixelWidth)
         return nNone;
     if (bRight ? x > nBound : x < nBound)
         return x;
