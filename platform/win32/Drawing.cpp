@@ -211,7 +211,8 @@ void DrawTextRuns(const DrawTarget& target, POINT origin, SIZE extent,
             p[3] = 0xFF;
         }
     }
-    const std::vector<BYTE> before = pixels;
+    // Transparent text writes only the pixels the renderer changed, so it keeps what was there.
+    const std::vector<BYTE> before = bOpaque ? std::vector<BYTE>() : pixels;
     surface.pBits = pixels.data();
     for (const TextRun& run : runs)
         s_pTextRenderer->DrawText(surface, run.x, 0, run.pText, run.nCount, dc.crText);
