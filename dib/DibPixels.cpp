@@ -21,6 +21,22 @@ SPackedPlace PackedPlace(int x, WORD wBits)
     return {nBit >> 3, 8u - wBits - static_cast<unsigned>(nBit & 7)};
 }
 
+// The tests that GetColorTable and SetColorTable make, in their order: an empty object fails with
+// ERROR_INVALID_HANDLE, a count of 0 or a null pointer with ERROR_INVALID_PARAMETER, a range
+// that is not inside the table (tested without wrapping) without a code.
+bool CanCopyColorTable(const CDibData& dib, UINT uFirst, UINT uCount, const RGBQUAD* pColors)
+{
+    if (dib.m_hDib == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    if (uCount == 0 || pColors == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    return dib.m_pColorTable != nullptr && uFirst <= dib.m_nColors && uCount <= dib.m_nColors - uFirst;
+}
+
 } // namespace
 
 DWORD CDibData::ColorToValue(COLORREF cr) const
@@ -139,15 +155,7 @@ BOOL CDibData::SetPixel(int x, int y, COLORREF cr)
 
 BOOL CDibData::GetColorTable(UINT uFirst, UINT uCount, RGBQUAD* pColors) const
 {
-    if (m_hDib == nullptr) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    if (uCount == 0 || pColors == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (m_pColorTable == nullptr || uFirst > m_nColors || uCount > m_nColors - uFirst)
+    if (!CanCopyColorTable(*this, uFirst, uCount, pColors))
         return FALSE;
     std::memcpy(pColors, m_pColorTable + uFirst, std::size_t{uCount} * sizeof(RGBQUAD));
     return TRUE;
@@ -155,15 +163,7 @@ BOOL CDibData::GetColorTable(UINT uFirst, UINT uCount, RGBQUAD* pColors) const
 
 BOOL CDibData::SetColorTable(UINT uFirst, UINT uCount, const RGBQUAD* pColors)
 {
-    if (m_hDib == nullptr) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    if (uCount == 0 || pColors == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (m_pColorTable == nullptr || uFirst > m_nColors || uCount > m_nColors - uFirst)
+    if (!CanCopyColorTable(*this, uFirst, uCount, pColors))
         return FALSE;
     std::memmove(m_pColorTable + uFirst, pColors, std::size_t{uCount} * sizeof(RGBQUAD));
     return TRUE;
