@@ -488,9 +488,12 @@ CCanvas MakeShapes8()
     for (int i = 0; i < 40; ++i) {
         const LONG x = random.Below(400), y = random.Below(300);
         const DWORD dwValue = static_cast<DWORD>(16 + random.Below(240));
-        if (i % 2 == 0)
-            canvas.FillRect(x, y, x + 20 + random.Below(90), y + 15 + random.Below(70), dwValue);
-        else
+        if (i % 2 == 0) {
+            // One call per statement: the order in which arguments are evaluated is unspecified.
+            const LONG nHeight = 15 + random.Below(70);
+            const LONG nWidth = 20 + random.Below(90);
+            canvas.FillRect(x, y, x + nWidth, y + nHeight, dwValue);
+        } else
             canvas.FillDisc(x, y, 10 + random.Below(40), dwValue);
     }
     return canvas;
