@@ -122,16 +122,17 @@ HGLOBAL CDibData::AllocDibBlock(CBitmap* pBitmap)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    CGlobalBlock block = CGlobalBlock::Alloc(GMEM_MOVEABLE | GMEM_ZEROINIT, layout.m_nFullSize);
+    CGlobalBlock block = CGlobalBlock::AllocCopy(layout.m_nFullSize, &header, sizeof(header));
     if (!block)
         return nullptr;
+    if (!bSection)
+        return block.Release(); // a device bitmap's masks and colour table are left for GetDIBits
     CGlobalLock lock(block.Get());
     if (lock.Get() == nullptr)
         return nullptr;
-    std::memcpy(lock.Get(), &header, sizeof(header));
-    if (bSection && layout.m_nMasksOffset != 0)
+    if (layout.m_nMasksOffset != 0)
         std::memcpy(lock.Get() + layout.m_nMasksOffset, ds.dsBitfields, sizeof(ds.dsBitfields));
-    if (bSection && layout.m_nColorTableOffset != 0) {
+    if (layout.m_nColorTableOffset != 0) {
         // The block has room for a full table of the depth, whatever the header counts.
         const UINT nEntries = std::min<DWORD>(layout.m_nColors, DWORD{1} << layout.m_wBitCount);
         CScreenMemoryDC dc;

@@ -2,10 +2,8 @@
 #include "dib/DibLayout.h"
 #include "dib/DibQuantizer.h"
 #include "dib/GlobalBlock.h"
-#include "dib/GlobalLock.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -90,15 +88,9 @@ CDibData* CDibData::CreateBlankCopy(WORD wBitCount) const
     }
     header.biSizeImage = layout.m_nImageSize;
 
-    CGlobalBlock block = CGlobalBlock::Alloc(GMEM_MOVEABLE | GMEM_ZEROINIT, layout.m_nFullSize);
+    CGlobalBlock block = CGlobalBlock::AllocCopy(layout.m_nFullSize, &header, sizeof(header));
     if (!block)
         return nullptr;
-    {
-        CGlobalLock lock(block.Get());
-        if (lock.Get() == nullptr)
-            return nullptr;
-        std::memcpy(lock.Get(), &header, sizeof(header));
-    }
     std::unique_ptr<CDibData> pCopy(new (std::nothrow) CDibData);
     if (!pCopy) {
         SetLastError(ERROR_OUTOFMEMORY);

@@ -4,9 +4,12 @@
 // and let its owners clean up afterwards.
 #pragma once
 
+#include "dib/GlobalLock.h"
+
 #include "platform/win32/GlobalMemory.h"
 #include "platform/win32/LastError.h"
 
+#include <cstring>
 #include <utility>
 
 class CGlobalBlock {
@@ -29,6 +32,20 @@ public:
 
     // A new block of nBytes (GlobalAlloc's flags); null with the allocator's error code.
     static CGlobalBlock Alloc(UINT uFlags, SIZE_T nBytes) { return CGlobalBlock(GlobalAlloc(uFlags, nBytes)); }
+
+    // A new zero-filled movable block of nBytes whose first nData bytes (nData <= nBytes) are a
+    // copy of pData; null, with nothing left allocated, and the allocator's or the lock's code.
+    static CGlobalBlock AllocCopy(SIZE_T nBytes, const void* pData, SIZE_T nData)
+    {
+        CGlobalBlock block = Alloc(GMEM_MOVEABLE | GMEM_ZEROINIT, nBytes);
+        if (!block)
+            return block;
+        const CGlobalLock lock(block.Get());
+        if (lock.Get() == nullptr)
+            return CGlobalBlock();
+        std::memcpy(lock.Get(), pData, nData);
+        return block;
+    }
 
     HGLOBAL Get() const { return m_hMem; }
     explicit operator bool() const { return m_hMem != nullptr; }
