@@ -224,7 +224,7 @@ BOOL DibPicture::FromPackedDib(const void* pDib, std::uint64_t cbDib, DibPicture
     BITMAPINFOHEADER header;
     std::memcpy(&header, pDib, sizeof(header));
     if (header.biSize != sizeof(BITMAPINFOHEADER) || header.biWidth <= 0 || header.biHeight == 0 ||
-        header.biHeight == INT32_MIN || !IsValidBitCount(header.biBitCount))
+        header.biHeight == INT32_MIN || header.biPlanes != 1 || !IsValidBitCount(header.biBitCount))
         return Refuse();
     const bool bBitFields = header.biCompression == BI_BITFIELDS;
     if (header.biCompression != BI_RGB && !bBitFields)

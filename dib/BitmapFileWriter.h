@@ -45,7 +45,7 @@ struct DibPicture {
     // Describes the picture of a packed DIB: a 40-byte BITMAPINFOHEADER, masks when BI_BITFIELDS,
     // the colour table (biClrUsed entries, or 2^bits when 0, at 8 bits or less), then the rows in
     // the order the height's sign gives. FALSE with ERROR_INVALID_PARAMETER when the header is not
-    // uncompressed 1 to 32 bits or when cbDib is shorter than the layout it describes.
+    // uncompressed 1 to 32 bits in one plane or when cbDib is shorter than the layout it describes.
     static BOOL FromPackedDib(const void* pDib, std::uint64_t cbDib, DibPicture& picture);
 };
 

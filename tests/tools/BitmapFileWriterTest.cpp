@@ -413,6 +413,9 @@ TEST(BitmapFileWriter, RefusesMalformedPicturesAndPackedDibs)
     Bytes rle = dib;
     rle[16] = static_cast<BYTE>(BI_RLE8);
     EXPECT_FALSE(DibPicture::FromPackedDib(rle.data(), rle.size(), parsed)) << "compressed";
+    Bytes planes = dib;
+    planes[12] = 2;
+    EXPECT_FALSE(DibPicture::FromPackedDib(planes.data(), planes.size(), parsed)) << "two planes";
     Bytes v5 = dib;
     v5[0] = 124;
     EXPECT_FALSE(DibPicture::FromPackedDib(v5.data(), v5.size(), parsed)) << "not a 40-byte header";
