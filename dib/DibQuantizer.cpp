@@ -7,13 +7,11 @@ COLORREF ReadPixelColor(const CDibData& dib, int x, int y)
     const COLORREF cr = dib.GetPixel(x, y);
     if (cr != CLR_INVALID || dib.m_wBitCount != 32 || dib.GetPixelValue(x, y) != 0xFFFFFFFF)
         return cr;
-    // Every bit is set, so each channel is its mask's full run of ones scaled to 8 bits.
-    BYTE abChannel[3] = {0, 0, 0};
-    for (int i = 0; i < 3; ++i) {
-        const DWORD dwBits = dib.m_dwMask[i] >> dib.m_wShift[i];
-        const int nLoss = static_cast<SHORT>(dib.m_wLoss[i]);
-        abChannel[i] = static_cast<BYTE>(nLoss >= 0 ? dwBits << nLoss : dwBits >> -nLoss);
-    }
+    // Every bit is set, so each channel reads as its whole mask, as ValueToColor reads any other
+    // value: shifted down, scaled up by the loss (0 to 7; wider channels keep their top 8 bits).
+    BYTE abChannel[3];
+    for (int i = 0; i < 3; ++i)
+        abChannel[i] = static_cast<BYTE>((dib.m_dwMask[i] >> dib.m_wShift[i]) << dib.m_wLoss[i]);
     return RGB(abChannel[0], abChannel[1], abChannel[2]);
 }
 
