@@ -119,7 +119,6 @@ bool ParseDibInfo(const BITMAPINFO* pbmi, bool bReadColors, DibFormat& fmt)
     parsed.nHeight = nHeight;
     parsed.bTopDown = bmih.biHeight < 0;
     parsed.wBitCount = wBits;
-    parsed.dwCompression = bmih.biCompression;
     parsed.nStride = nStride;
     SetDefaultMasks(parsed);
     if (bmih.biCompression == BI_BITFIELDS) {

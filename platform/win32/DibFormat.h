@@ -14,9 +14,8 @@ struct DibFormat {
     LONG nHeight = 0;       // number of rows, > 0
     bool bTopDown = true;   // the first row in memory is the top row of the picture
     WORD wBitCount = 0;     // 1, 4, 8, 16, 24 or 32
-    DWORD dwCompression = BI_RGB;
-    DWORD dwMask[3] = {0, 0, 0}; // red, green, blue; above 8 bits always set (the defaults
-                                 // under BI_RGB)
+    DWORD dwMask[3] = {0, 0, 0}; // red, green, blue; above 8 bits always set (the depth's
+                                 // defaults when the header gives none)
     std::vector<RGBQUAD> colors; // at 8 bits or less; may be shorter than 2^bits
     LONG nStride = 0;            // bytes per row, a multiple of 4
 

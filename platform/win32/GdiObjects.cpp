@@ -222,7 +222,6 @@ DibFormat DeviceFormat(LONG cx, LONG cy)
     fmt.nHeight = cy;
     fmt.bTopDown = true;
     fmt.wBitCount = 32;
-    fmt.dwCompression = BI_BITFIELDS;
     SetDefaultMasks(fmt);
     fmt.nStride = DibRowBytes(cx, 32);
     return fmt;
