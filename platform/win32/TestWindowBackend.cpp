@@ -38,38 +38,29 @@ void CTestWindowBackend::SetActiveWindow(HWND hWnd)
 
 int CTestWindowBackend::InvalidateCount(HWND hWnd) const
 {
-    const CWindow* pWindow = Find(hWnd);
-    return pWindow != nullptr ? pWindow->nInvalidates : 0;
+    return Field(hWnd, &CWindow::nInvalidates, 0);
 }
 
-int CTestWindowBackend::UpdateCount(HWND hWnd) const
-{
-    const CWindow* pWindow = Find(hWnd);
-    return pWindow != nullptr ? pWindow->nUpdates : 0;
-}
+int CTestWindowBackend::UpdateCount(HWND hWnd) const { return Field(hWnd, &CWindow::nUpdates, 0); }
 
 int CTestWindowBackend::RepaintCount(HWND hWnd) const
 {
-    const CWindow* pWindow = Find(hWnd);
-    return pWindow != nullptr ? pWindow->nRepaints : 0;
+    return Field(hWnd, &CWindow::nRepaints, 0);
 }
 
 RECT CTestWindowBackend::LastInvalidRect(HWND hWnd) const
 {
-    const CWindow* pWindow = Find(hWnd);
-    return pWindow != nullptr ? pWindow->rcLastInvalid : RECT{};
+    return Field(hWnd, &CWindow::rcLastInvalid, RECT{});
 }
 
 BOOL CTestWindowBackend::LastInvalidErase(HWND hWnd) const
 {
-    const CWindow* pWindow = Find(hWnd);
-    return pWindow != nullptr ? pWindow->bLastErase : FALSE;
+    return Field(hWnd, &CWindow::bLastErase, FALSE);
 }
 
 RECT CTestWindowBackend::PendingUpdateRect(HWND hWnd) const
 {
-    const CWindow* pWindow = Find(hWnd);
-    return pWindow != nullptr ? pWindow->rcUpdate : RECT{};
+    return Field(hWnd, &CWindow::rcUpdate, RECT{});
 }
 
 void CTestWindowBackend::SetKeyDown(int vKey, bool bDown)

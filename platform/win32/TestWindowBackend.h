@@ -78,6 +78,13 @@ private:
 
     const CWindow* Find(HWND hWnd) const;
     CWindow* Find(HWND hWnd);
+    // The field of the window, or fallback when hWnd is not one of this backend's windows.
+    template <class T>
+    T Field(HWND hWnd, T CWindow::*pField, T fallback) const
+    {
+        const CWindow* pWindow = Find(hWnd);
+        return pWindow != nullptr ? pWindow->*pField : fallback;
+    }
     static RECT ClientRect(const CWindow& w);
 
     std::map<HWND, CWindow> m_windows;
