@@ -201,6 +201,43 @@ TEST_F(UserWithBackend, WindowAndClientRectangles)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
+TEST(User, HandlesABackendGivesBackCountOnlyWhenTheyAreItsLiveWindows)
+{
+    // A backend that answers with whatever handle a test puts in m_hAnswer.
+    class CAnsweringBackend : public CTestWindowBackend {
+    public:
+        HWND GetActiveWindow() override { return m_hAnswer; }
+        HWND GetCapture() override { return m_hAnswer; }
+        HWND SetCapture(HWND) override { return m_hAnswer; }
+        HWND m_hAnswer = nullptr;
+    };
+    CAnsweringBackend backend;
+    const CWindowBackendScope scope(backend);
+    const HWND hOwn = backend.CreateTestWindow();
+    const HWND hRetired = backend.CreateTestWindow();
+    backend.DestroyTestWindow(hRetired);
+    CTestWindowBackend other;
+    const HWND hForeign = other.CreateTestWindow();
+    struct Case {
+        const char* what;
+        HWND hAnswer;
+        HWND hExpected;
+    };
+    const Case cases[] = {{"a live window of its own", hOwn, hOwn},
+                          {"a retired window", hRetired, nullptr},
+                          {"a window of another backend", hForeign, nullptr},
+                          {"a made-up handle", reinterpret_cast<HWND>(0x4321), nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        backend.m_hAnswer = c.hAnswer;
+        SetLastError(ERROR_INVALID_DATA);
+        EXPECT_EQ(GetActiveWindow(), c.hExpected);
+        EXPECT_EQ(GetCapture(), c.hExpected);
+        EXPECT_EQ(SetCapture(hOwn), c.hExpected);
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA) << "checking an answer sets no error";
+    }
+}
+
 TEST(User, ABackendDestroyedWhileInstalledUninstallsItself)
 {
     HWND hWnd = nullptr;
