@@ -1,4 +1,4 @@
-#include "DibFixture.h"
+#include "tests/dib/DibTestSupport.h"
 
 #include "dib/DibData.h"
 #include "dib/DibQuantizer.h"
@@ -34,7 +34,7 @@ const SourceKind s_aSources[] = {
 
 std::unique_ptr<CDibData> RandomSource(const SourceKind& kind, LONG nHeight, std::mt19937& rng)
 {
-    DibSpec spec;
+    SDibSpec spec;
     spec.nWidth = 13; // sub-byte pixels end mid-byte, rows need padding
     spec.nHeight = nHeight;
     spec.wBits = kind.wBits;
@@ -136,7 +136,7 @@ TEST(ConvertBitCount, EveryDepthPairMatchesThePerPixelModel)
 std::unique_ptr<CDibData> Picture24(const std::vector<std::string>& rows, const std::map<char, DWORD>& legend,
                                     LONG nSign = 1)
 {
-    DibSpec spec;
+    SDibSpec spec;
     spec.nWidth = LONG(rows[0].size());
     spec.nHeight = nSign * LONG(rows.size());
     spec.wBits = 24;
@@ -193,7 +193,7 @@ TEST(ConvertBitCount, WideningKeepsTheTableAndMovesThePixelsUpOnlyWithinTheBlock
     std::mt19937 rng(3);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DibSpec spec;
+        SDibSpec spec;
         spec.nWidth = 9;
         spec.nHeight = 3;
         spec.wBits = c.s;
@@ -268,7 +268,7 @@ TEST(ConvertBitCount, EightBitTargetsGetTheGreyRampOrACompactOptimalTable)
 TEST(ConvertBitCount, OpaqueWhiteOfAThirtyTwoBitPictureStaysWhite)
 {
     for (DWORD dwCompression : {BI_RGB, BI_BITFIELDS}) {
-        DibSpec spec;
+        SDibSpec spec;
         spec.nWidth = 2;
         spec.wBits = 32;
         spec.dwCompression = dwCompression;
@@ -301,7 +301,7 @@ TEST(ConvertBitCount, RefusesEmptyAndRunLengthSourcesAndLeavesNothingAllocated)
     EXPECT_EQ(empty.ConvertBitCount(8), nullptr);
 
     for (DWORD dwCompression : {BI_RLE8, BI_RLE4}) {
-        DibSpec spec;
+        SDibSpec spec;
         spec.nWidth = 4;
         spec.nHeight = 2;
         spec.wBits = dwCompression == BI_RLE8 ? 8 : 4;
@@ -334,7 +334,7 @@ TEST(ConvertBitCount, TopDownStaysTopDownInMemory)
 
 TEST(CreateBlankCopy, RoundsTheDepthAndCarriesTheGeometry)
 {
-    DibSpec spec;
+    SDibSpec spec;
     spec.nWidth = 5;
     spec.nHeight = -3;
     spec.wBits = 8;
@@ -375,7 +375,7 @@ TEST(CreateBlankCopy, RoundsTheDepthAndCarriesTheGeometry)
 
 TEST(CreateBlankCopy, RefusesAGeometryThatOutgrowsThirtyTwoBitSizes)
 {
-    DibSpec spec;
+    SDibSpec spec;
     spec.nWidth = 1 << 30; // no rows: the source is tiny, but 32-bit rows would need 4 GiB each
     spec.nHeight = 0;
     spec.wBits = 1;

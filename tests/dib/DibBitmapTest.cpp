@@ -1,4 +1,4 @@
-#include "DibFixture.h"
+#include "tests/dib/DibTestSupport.h"
 
 #include "dib/DibData.h"
 #include "platform/afx/Bitmap.h"
@@ -14,20 +14,6 @@ namespace {
 
 using namespace dibtest;
 
-// Counts of live blocks, GDI objects and device contexts, to prove that a scope leaves none.
-struct Counts {
-    SIZE_T nBlocks = GlobalBlockCount();
-    SIZE_T nObjects = GdiObjectCount();
-    SIZE_T nContexts = DeviceContextCount();
-};
-
-void ExpectNothingLeft(const Counts& before)
-{
-    EXPECT_EQ(GlobalBlockCount(), before.nBlocks) << "memory blocks";
-    EXPECT_EQ(GdiObjectCount(), before.nObjects) << "GDI objects";
-    EXPECT_EQ(DeviceContextCount(), before.nContexts) << "device contexts";
-}
-
 struct Section {
     HBITMAP hBitmap = nullptr;
     BYTE* pBits = nullptr;
@@ -40,7 +26,7 @@ struct Section {
 
 // A DIB section of the spec with random pixels that its format can name: indices inside the
 // table, values inside the masks; the row padding stays zero.
-Section MakeSection(const DibSpec& spec, std::mt19937& rng)
+Section MakeSection(const SDibSpec& spec, std::mt19937& rng)
 {
     const std::vector<BYTE> info = PackedDib(spec);
     Section s;
@@ -64,7 +50,7 @@ Section MakeSection(const DibSpec& spec, std::mt19937& rng)
     std::uniform_int_distribution<DWORD> value(0, dwLimit != 0 ? dwLimit - 1 : 0xFFFFFFFF);
     for (int y = 0; y < s.nRows; ++y)
         for (int x = 0; x < spec.nWidth; ++x)
-            PutRawBits(s.pBits + s.nRowBytes * size_t(y), x, spec.wBits, value(rng) & dwMask);
+            ModelSet(s.pBits + s.nRowBytes * size_t(y), spec.wBits, x, value(rng) & dwMask);
     return s;
 }
 
@@ -98,7 +84,7 @@ TEST(CreateFromBitmap, EverySectionFormatRoundTripsUnchanged)
             SCOPED_TRACE(testing::Message() << f.name << ", height " << nHeight);
             const Counts before;
             {
-                DibSpec spec;
+                SDibSpec spec;
                 spec.nWidth = 11;
                 spec.nHeight = nHeight;
                 spec.wBits = f.wBits;
@@ -195,7 +181,7 @@ TEST(CreateFromBitmap, ADeviceBitmapReadsAsBitFieldsWithThePlatformsMasks)
 TEST(CreateFromBitmap, ReportsEachRefusalWithItsCodeAndLeavesNothingBehind)
 {
     std::mt19937 rng(1);
-    DibSpec spec;
+    SDibSpec spec;
     spec.nWidth = 4;
     spec.nHeight = 2;
     spec.wBits = 8;
@@ -242,7 +228,7 @@ TEST(CreateFromBitmap, ReportsEachRefusalWithItsCodeAndLeavesNothingBehind)
 TEST(CopyToBitmap, ReportsEachRefusalWithItsCodeAndNeverTakesTheHandle)
 {
     std::mt19937 rng(2);
-    DibSpec spec;
+    SDibSpec spec;
     spec.nWidth = 3;
     spec.nHeight = 3;
     spec.wBits = 24;
@@ -286,12 +272,12 @@ TEST(CopyToBitmap, ReportsEachRefusalWithItsCodeAndNeverTakesTheHandle)
 TEST(CopyToBitmap, ATallerTargetGetsOnlyTheRowsTheDibHas)
 {
     std::mt19937 rng(4);
-    DibSpec small;
+    SDibSpec small;
     small.nWidth = 4;
     small.nHeight = -2;
     small.wBits = 32;
     const Section source = MakeSection(small, rng);
-    DibSpec tall = small;
+    SDibSpec tall = small;
     tall.nHeight = -6;
     const Section target = MakeSection(tall, rng);
     ASSERT_NE(source.hBitmap, nullptr);

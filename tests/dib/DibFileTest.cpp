@@ -1,4 +1,4 @@
-#include "DibFixture.h"
+#include "tests/dib/DibTestSupport.h"
 
 #include "dib/DibData.h"
 #include "dib/DibQuantizer.h"
@@ -19,19 +19,6 @@ namespace {
 
 using namespace dibtest;
 namespace fs = std::filesystem;
-
-struct Counts {
-    SIZE_T nBlocks = GlobalBlockCount();
-    SIZE_T nObjects = GdiObjectCount();
-    SIZE_T nContexts = DeviceContextCount();
-};
-
-void ExpectNothingLeft(const Counts& before)
-{
-    EXPECT_EQ(GlobalBlockCount(), before.nBlocks) << "memory blocks";
-    EXPECT_EQ(GdiObjectCount(), before.nObjects) << "GDI objects";
-    EXPECT_EQ(DeviceContextCount(), before.nContexts) << "device contexts";
-}
 
 // A folder of its own for the files a test writes, removed with it.
 class CTempFolder {
@@ -459,7 +446,7 @@ TEST(CreateSectionBitmap, AFailedSectionLeavesTheObjectAsItWas)
     // The platform makes no section without columns.
     for (WORD wBits : {2, 8}) {
         SCOPED_TRACE(wBits);
-        DibSpec spec;
+        SDibSpec spec;
         spec.nWidth = 0;
         spec.nHeight = 4;
         spec.wBits = wBits;
@@ -487,7 +474,7 @@ TEST(CreateSectionBitmap, MakesASectionOfThePictureAndWidensTwoBits)
                           {8, 3, 8},   {16, 3, 16},  {24, -3, 24},  {32, 3, 32}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.wBits << " bits, height " << c.nHeight);
-        DibSpec spec;
+        SDibSpec spec;
         spec.nWidth = 7;
         spec.nHeight = c.nHeight;
         spec.wBits = c.wBits;

@@ -14,7 +14,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-using namespace dibcheck;
+using namespace dibtest;
 
 namespace {
 

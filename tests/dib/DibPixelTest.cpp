@@ -8,31 +8,15 @@
 #include <random>
 #include <vector>
 
-using namespace dibcheck;
+using namespace dibtest;
 
 namespace {
 
 constexpr DWORD kNone = 0xFFFFFFFF;
 
-std::unique_ptr<CDibData> NewDib(const SDibSpec& spec)
-{
-    auto pDib = std::make_unique<CDibData>();
-    EXPECT_TRUE(AttachBytes(*pDib, PackedDib(spec)));
-    return pDib;
-}
-
-SDibSpec Spec(WORD wBits, LONG nWidth, LONG nHeight)
-{
-    SDibSpec spec;
-    spec.wBits = wBits;
-    spec.nWidth = nWidth;
-    spec.nHeight = nHeight;
-    return spec;
-}
-
 SDibSpec MaskedSpec(WORD wBits, DWORD dwRed, DWORD dwGreen, DWORD dwBlue)
 {
-    SDibSpec spec = Spec(wBits, 4, 1);
+    SDibSpec spec = DibSpec(4, 1, wBits);
     spec.dwCompression = BI_BITFIELDS;
     spec.adwMasks[0] = dwRed;
     spec.adwMasks[1] = dwGreen;
@@ -49,7 +33,7 @@ TEST(DibPixels, PixelValuesMatchThePixelModelAtEveryDepth)
         for (LONG nSign : {1, -1}) {
             const LONG nWidth = std::uniform_int_distribution<LONG>(1, 100)(rng);
             const LONG nHeight = std::uniform_int_distribution<LONG>(1, 5)(rng);
-            auto pDib = NewDib(Spec(wBits, nWidth, nSign * nHeight));
+            auto pDib = MakeDib(DibSpec(nWidth, nSign * nHeight, wBits));
             ASSERT_TRUE(pDib);
             std::vector<BYTE> model = BlockBytes(*pDib);
             const auto* pBlock = reinterpret_cast<const BYTE*>(pDib->m_pInfoHeader);
@@ -91,7 +75,7 @@ TEST(DibPixels, SubBytePixelsArePackedFromTheTopBit)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.wBits << " bits, x " << c.x << ", value " << c.v);
-        auto pDib = NewDib(Spec(c.wBits, 16, 1));
+        auto pDib = MakeDib(DibSpec(16, 1, c.wBits));
         ASSERT_TRUE(pDib);
         BYTE* pRow = RawRow(*pDib, 0);
         BYTE& b = pRow[c.x * c.wBits / 8];
@@ -106,7 +90,7 @@ TEST(DibPixels, SubBytePixelsArePackedFromTheTopBit)
 TEST(DibPixels, OutOfRangePixelsReadAsNoneAndAreNeverWritten)
 {
     for (LONG nHeight : {3, -3}) {
-        auto pDib = NewDib(Spec(8, 5, nHeight));
+        auto pDib = MakeDib(DibSpec(5, nHeight, 8));
         ASSERT_TRUE(pDib);
         const std::vector<BYTE> before = BlockBytes(*pDib);
         const int places[][2] = {{-1, 0}, {5, 0}, {0, 3}, {0, -1}, {INT_MIN, 0}, {0, INT_MAX}};
@@ -135,9 +119,9 @@ TEST(DibPixels, ColorsAndValuesThroughTheChannelLayout)
         COLORREF crBack;   // ValueToColor(value)
     };
     const Case cases[] = {
-        {"24 bits red", Spec(24, 4, 1), 0x000000FF, 0x00FF0000, 0x000000FF},
-        {"32 bits BI_RGB", Spec(32, 4, 1), 0x00563412, 0x00123456, 0x00563412},
-        {"16 bits 5-5-5 white", Spec(16, 4, 1), 0x00FFFFFF, 0x7FFF, 0x00F8F8F8},
+        {"24 bits red", DibSpec(4, 1, 24), 0x000000FF, 0x00FF0000, 0x000000FF},
+        {"32 bits BI_RGB", DibSpec(4, 1, 32), 0x00563412, 0x00123456, 0x00563412},
+        {"16 bits 5-5-5 white", DibSpec(4, 1, 16), 0x00FFFFFF, 0x7FFF, 0x00F8F8F8},
         {"16 bits 5-6-5", MaskedSpec(16, 0xF800, 0x07E0, 0x001F), RGB(0x80, 0x40, 0x20), 0x8204, RGB(0x80, 0x40, 0x20)},
         {"16 bits 5-6-5 white", MaskedSpec(16, 0xF800, 0x07E0, 0x001F), 0x00FFFFFF, 0xFFFF, 0x00F8FCF8},
         // A zero green mask: green has no place, so it must not land in blue.
@@ -151,7 +135,7 @@ TEST(DibPixels, ColorsAndValuesThroughTheChannelLayout)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto pDib = NewDib(c.spec);
+        auto pDib = MakeDib(c.spec);
         ASSERT_TRUE(pDib);
         EXPECT_EQ(pDib->ColorToValue(c.cr), c.value);
         EXPECT_EQ(pDib->ValueToColor(c.value), c.crBack);
@@ -163,18 +147,18 @@ TEST(DibPixels, ColorsAndValuesThroughTheChannelLayout)
         EXPECT_FALSE(pDib->SetPixel(1, 0, kNone));
     }
 
-    auto pWide = NewDib(MaskedSpec(32, 0x3FF00000, 0x000FFC00, 0x000003FF));
+    auto pWide = MakeDib(MaskedSpec(32, 0x3FF00000, 0x000FFC00, 0x000003FF));
     ASSERT_TRUE(pWide);
     EXPECT_EQ(pWide->ValueToColor(0x3FFFFFFF), 0x00FFFFFFu);
 
-    auto pTrue = NewDib(Spec(24, 2, 1));
+    auto pTrue = MakeDib(DibSpec(2, 1, 24));
     ASSERT_TRUE(pTrue);
     ASSERT_TRUE(pTrue->SetPixel(0, 0, 0x000000FF));
     const BYTE* pRow = RawRow(*pTrue, 0);
     EXPECT_EQ(std::vector<BYTE>(pRow, pRow + 3), (std::vector<BYTE>{0x00, 0x00, 0xFF}));
 
     // A 32-bit BI_RGB pixel of four 0xFF bytes cannot be told from no value.
-    auto pFull = NewDib(Spec(32, 2, 1));
+    auto pFull = MakeDib(DibSpec(2, 1, 32));
     ASSERT_TRUE(pFull);
     std::fill(RawRow(*pFull, 0), RawRow(*pFull, 0) + 4, BYTE{0xFF});
     EXPECT_EQ(pFull->GetPixelValue(0, 0), kNone);
@@ -198,10 +182,10 @@ TEST(DibPixels, NearestColorAndPaletteValues)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SDibSpec spec = Spec(8, 2, 1);
+        SDibSpec spec = DibSpec(2, 1, 8);
         spec.dwClrUsed = DWORD(c.table.size());
         spec.table = c.table;
-        auto pDib = NewDib(spec);
+        auto pDib = MakeDib(spec);
         ASSERT_TRUE(pDib);
         EXPECT_EQ(pDib->FindNearestColor(c.cr), c.nExpected);
         const RGBQUAD q = Quad(GetRValue(c.cr), GetGValue(c.cr), GetBValue(c.cr));
@@ -214,10 +198,10 @@ TEST(DibPixels, NearestColorAndPaletteValues)
 
     // A 1-bit table of four entries: the match must be a value the depth can hold, so that
     // painting it paints what was asked.
-    SDibSpec longTable = Spec(1, 8, 1);
+    SDibSpec longTable = DibSpec(8, 1, 1);
     longTable.dwClrUsed = 4;
     longTable.table = {Quad(0, 0, 0), Quad(200, 200, 200), Quad(9, 9, 9), Quad(255, 255, 255)};
-    auto pLong = NewDib(longTable);
+    auto pLong = MakeDib(longTable);
     ASSERT_TRUE(pLong);
     EXPECT_EQ(pLong->FindNearestColor(RGB(255, 255, 255)), 1);
     EXPECT_EQ(pLong->FindNearestColor(RGB(9, 9, 9)), 0);
@@ -225,7 +209,7 @@ TEST(DibPixels, NearestColorAndPaletteValues)
     EXPECT_EQ(pLong->GetPixel(0, 0), RGB(200, 200, 200));
 
     // Without a colour table there is nothing to match.
-    auto pTrue = NewDib(Spec(24, 2, 1));
+    auto pTrue = MakeDib(DibSpec(2, 1, 24));
     ASSERT_TRUE(pTrue);
     EXPECT_EQ(pTrue->FindNearestColor(RGB(1, 2, 3)), -1);
     EXPECT_EQ(pTrue->FindNearestColor(nullptr), -1);
@@ -235,7 +219,7 @@ TEST(DibPixels, NearestColorAndPaletteValues)
 
 TEST(DibPixels, ColorTableCopiesAndTheirRefusals)
 {
-    auto pDib = NewDib(Spec(8, 2, 1));
+    auto pDib = MakeDib(DibSpec(2, 1, 8));
     ASSERT_TRUE(pDib);
     ASSERT_EQ(pDib->m_nColors, 256u);
     const RGBQUAD in[2] = {Quad(1, 2, 3), Quad(4, 5, 6)};
@@ -273,7 +257,7 @@ TEST(DibPixels, ColorTableCopiesAndTheirRefusals)
         EXPECT_TRUE(SameBytes(BlockBytes(*pDib), before));
     }
 
-    auto pTrue = NewDib(Spec(24, 2, 1));
+    auto pTrue = MakeDib(DibSpec(2, 1, 24));
     ASSERT_TRUE(pTrue);
     SetLastError(1234);
     EXPECT_FALSE(pTrue->GetColorTable(0, 1, out));

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-using namespace dibcheck;
+using namespace dibtest;
 
 namespace {
 
@@ -18,13 +18,7 @@ constexpr DWORD kNone = 0xFFFFFFFF;
 
 std::unique_ptr<CDibData> NewDib(WORD wBits, LONG nWidth, LONG nHeight)
 {
-    SDibSpec spec;
-    spec.wBits = wBits;
-    spec.nWidth = nWidth;
-    spec.nHeight = nHeight;
-    auto pDib = std::make_unique<CDibData>();
-    EXPECT_TRUE(AttachBytes(*pDib, PackedDib(spec)));
-    return pDib;
+    return MakeDib(DibSpec(nWidth, nHeight, wBits));
 }
 
 // Every byte of every row, padding included, random.

@@ -1,5 +1,6 @@
-// Packed DIBs built byte by byte, and a plain per-pixel model of the row bytes, for the tests of
-// the DIB object, its pixel access and its span primitives. Nothing here uses the code under test.
+// Packed DIBs built byte by byte, a plain per-pixel model of the row bytes, and counts of what a
+// scope leaves allocated, for the tests of the DIB object, its pixel access and span primitives,
+// conversion, bitmap handles and files. Nothing here uses the code under test.
 #pragma once
 
 #include "dib/DibData.h"
@@ -9,9 +10,13 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
-namespace dibcheck {
+namespace dibtest {
 
 struct SDibSpec {
     LONG nWidth = 1;
@@ -20,7 +25,8 @@ struct SDibSpec {
     DWORD dwCompression = BI_RGB;
     DWORD adwMasks[3] = {0, 0, 0}; // written when dwCompression is BI_BITFIELDS
     DWORD dwClrUsed = 0;
-    std::vector<RGBQUAD> table; // written from entry 0
+    DWORD dwClrImportant = 0;
+    std::vector<RGBQUAD> table; // written from entry 0; the rest of the table stays black
     DWORD dwSizeImage = 0;
     WORD wPlanes = 1;
 };
@@ -41,7 +47,8 @@ inline std::size_t RowBytes(LONG nWidth, unsigned nBits)
 {
     return ((static_cast<std::size_t>(nWidth) * nBits + 31) / 32) * 4;
 }
-inline std::size_t Rows(LONG nHeight) { return nHeight < 0 ? std::size_t(-std::int64_t{nHeight}) : std::size_t(nHeight); }
+// The row count of a height (not INT_MIN).
+inline int Rows(LONG nHeight) { return nHeight < 0 ? -nHeight : nHeight; }
 inline std::size_t MaskBytes(const SDibSpec& s) { return s.dwCompression == BI_BITFIELDS ? 12 : 0; }
 inline std::size_t TableEntries(const SDibSpec& s)
 {
@@ -61,7 +68,8 @@ inline std::vector<BYTE> PackedDib(const SDibSpec& s)
     h.biCompression = s.dwCompression;
     h.biSizeImage = s.dwSizeImage;
     h.biClrUsed = s.dwClrUsed;
-    std::vector<BYTE> bytes(BitsOffset(s) + Rows(s.nHeight) * RowBytes(s.nWidth, s.wBits * s.wPlanes));
+    h.biClrImportant = s.dwClrImportant;
+    std::vector<BYTE> bytes(BitsOffset(s) + std::size_t(Rows(s.nHeight)) * RowBytes(s.nWidth, s.wBits * s.wPlanes));
     std::memcpy(bytes.data(), &h, sizeof h);
     if (MaskBytes(s) != 0)
         std::memcpy(bytes.data() + 40, s.adwMasks, 12);
@@ -111,11 +119,24 @@ inline ::testing::AssertionResult AttachBytes(CDibData& dib, const std::vector<B
     return ::testing::AssertionSuccess();
 }
 
+// A new object attached to the packed DIB, pixels zero; null, with a test failure, when Attach
+// refuses it.
+inline std::unique_ptr<CDibData> MakeDib(const SDibSpec& s)
+{
+    auto pDib = std::make_unique<CDibData>();
+    const ::testing::AssertionResult attached = AttachBytes(*pDib, PackedDib(s));
+    if (!attached) {
+        ADD_FAILURE() << attached.message();
+        return nullptr;
+    }
+    return pDib;
+}
+
 // Picture row y (from the top) of an attached object, found from the header alone.
 inline BYTE* RawRow(const CDibData& dib, int y)
 {
     const BITMAPINFOHEADER& h = *dib.m_pInfoHeader;
-    const std::size_t nStored = h.biHeight > 0 ? Rows(h.biHeight) - 1 - std::size_t(y) : std::size_t(y);
+    const std::size_t nStored = std::size_t(h.biHeight > 0 ? Rows(h.biHeight) - 1 - y : y);
     return dib.m_pBits + nStored * RowBytes(h.biWidth, h.biBitCount);
 }
 
@@ -137,6 +158,20 @@ inline ::testing::AssertionResult SameBytes(const std::vector<BYTE>& actual, con
                                                  << ", model " << int(expected[i]);
     }
     return ::testing::AssertionSuccess();
+}
+
+// Counts of live blocks, GDI objects and device contexts, to prove that a scope leaves none.
+struct Counts {
+    SIZE_T nBlocks = GlobalBlockCount();
+    SIZE_T nObjects = GdiObjectCount();
+    SIZE_T nContexts = DeviceContextCount();
+};
+
+inline void ExpectNothingLeft(const Counts& before)
+{
+    EXPECT_EQ(GlobalBlockCount(), before.nBlocks) << "memory blocks";
+    EXPECT_EQ(GdiObjectCount(), before.nObjects) << "GDI objects";
+    EXPECT_EQ(DeviceContextCount(), before.nContexts) << "device contexts";
 }
 
 // ---- The model: one pixel at a time, straight from the bit layout ----
@@ -167,6 +202,17 @@ inline void ModelSet(BYTE* pRow, unsigned nBits, int x, DWORD v)
         pRow[std::size_t(x) * (nBits / 8) + i] = BYTE(v >> (8 * i));
 }
 
+// The model's pixel (x, y) of an attached object, read and written through the header alone.
+inline DWORD GetRaw(const CDibData& dib, int x, int y)
+{
+    return ModelGet(RawRow(dib, y), dib.m_pInfoHeader->biBitCount, x);
+}
+
+inline void PutRaw(CDibData& dib, int x, int y, DWORD value)
+{
+    ModelSet(RawRow(dib, y), dib.m_pInfoHeader->biBitCount, x, value);
+}
+
 // The pixel a run fill stores for a value: any nonzero value is 1 at 1 bit, else the low bits.
 inline DWORD ModelFillPixel(unsigned nBits, DWORD v)
 {
@@ -183,4 +229,30 @@ inline bool ModelMatches(unsigned nBits, DWORD dwPixel, DWORD v)
 
 constexpr WORD kDepths[] = {1, 2, 4, 8, 16, 24, 32};
 
-} // namespace dibcheck
+// Fills the picture from rows of characters, each standing for the pixel value in the legend.
+inline void Draw(CDibData& dib, const std::vector<std::string>& rows, const std::map<char, DWORD>& legend)
+{
+    for (std::size_t y = 0; y < rows.size(); ++y)
+        for (std::size_t x = 0; x < rows[y].size(); ++x)
+            PutRaw(dib, int(x), int(y), legend.at(rows[y][x]));
+}
+
+// Fills every pixel with a random value below nLimit (0: any 32-bit value).
+inline void Scatter(CDibData& dib, std::mt19937& rng, unsigned long long nLimit)
+{
+    std::uniform_int_distribution<unsigned long long> dist(0, nLimit == 0 ? 0xFFFFFFFFull : nLimit - 1);
+    for (int y = 0; y < Rows(dib.m_pInfoHeader->biHeight); ++y)
+        for (int x = 0; x < dib.m_pInfoHeader->biWidth; ++x)
+            PutRaw(dib, x, y, static_cast<DWORD>(dist(rng)));
+}
+
+inline std::vector<RGBQUAD> RandomTable(std::mt19937& rng, std::size_t n)
+{
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::vector<RGBQUAD> table(n);
+    for (RGBQUAD& q : table)
+        q = Quad(BYTE(byte(rng)), BYTE(byte(rng)), BYTE(byte(rng)));
+    return table;
+}
+
+} // namespace dibtest

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace dibcheck;
+using namespace dibtest;
 
 // The writer copies whole rows of the object's depth. A header whose planes x bit count is not a
 // depth of its own (3 is read at 4 bits) has rows sized for fewer bits, so such rows would be

@@ -1,4 +1,4 @@
-#include "DibFixture.h"
+#include "tests/dib/DibTestSupport.h"
 
 #include "dib/DibData.h"
 #include "dib/DibQuantizer.h"
@@ -337,7 +337,7 @@ TEST(OctreeQuantizer, SumsDoNotWrapBeyondThirtyTwoBits)
 // A 24-bit picture whose pixels are the colours, in rows of nWidth.
 std::unique_ptr<CDibData> Picture(const std::vector<Rgb>& pixels, LONG nWidth)
 {
-    dibtest::DibSpec spec;
+    dibtest::SDibSpec spec;
     spec.nWidth = nWidth;
     spec.nHeight = LONG(pixels.size()) / nWidth;
     spec.wBits = 24;
@@ -417,7 +417,7 @@ TEST(GetOptimalPalette, QuantisesEveryPixelOfThePicture)
 
 TEST(GetOptimalPalette, CountsAThirtyTwoBitPixelWithEveryBitSetAsWhite)
 {
-    dibtest::DibSpec spec;
+    dibtest::SDibSpec spec;
     spec.nWidth = 2;
     spec.wBits = 32;
     auto pDib = dibtest::MakeDib(spec);
