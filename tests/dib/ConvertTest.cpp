@@ -34,15 +34,15 @@ const SourceKind s_aSources[] = {
 
 std::unique_ptr<CDibData> RandomSource(const SourceKind& kind, LONG nHeight, std::mt19937& rng)
 {
-    SDibSpec spec;
-    spec.nWidth = 13; // sub-byte pixels end mid-byte, rows need padding
-    spec.nHeight = nHeight;
-    spec.wBits = kind.wBits;
-    spec.dwCompression = kind.dwCompression;
-    std::copy(std::begin(kind.adwMasks), std::end(kind.adwMasks), spec.adwMasks);
+    SDibShape shape;
+    shape.nWidth = 13; // sub-byte pixels end mid-byte, rows need padding
+    shape.nHeight = nHeight;
+    shape.wBits = kind.wBits;
+    shape.dwCompression = kind.dwCompression;
+    std::copy(std::begin(kind.adwMasks), std::end(kind.adwMasks), shape.adwMasks);
     if (kind.wBits <= 8)
-        spec.table = RandomTable(rng, size_t{1} << kind.wBits);
-    auto pDib = MakeDib(spec);
+        shape.table = RandomTable(rng, size_t{1} << kind.wBits);
+    auto pDib = MakeDib(shape);
     if (pDib)
         Scatter(*pDib, rng, kind.wBits < 32 ? 1ull << kind.wBits : 0);
     return pDib;
@@ -136,11 +136,11 @@ TEST(ConvertBitCount, EveryDepthPairMatchesThePerPixelModel)
 std::unique_ptr<CDibData> Picture24(const std::vector<std::string>& rows, const std::map<char, DWORD>& legend,
                                     LONG nSign = 1)
 {
-    SDibSpec spec;
-    spec.nWidth = LONG(rows[0].size());
-    spec.nHeight = nSign * LONG(rows.size());
-    spec.wBits = 24;
-    auto pDib = MakeDib(spec);
+    SDibShape shape;
+    shape.nWidth = LONG(rows[0].size());
+    shape.nHeight = nSign * LONG(rows.size());
+    shape.wBits = 24;
+    auto pDib = MakeDib(shape);
     if (pDib)
         Draw(*pDib, rows, legend);
     return pDib;
@@ -193,14 +193,14 @@ TEST(ConvertBitCount, WideningKeepsTheTableAndMovesThePixelsUpOnlyWithinTheBlock
     std::mt19937 rng(3);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SDibSpec spec;
-        spec.nWidth = 9;
-        spec.nHeight = 3;
-        spec.wBits = c.s;
-        spec.dwClrUsed = c.dwClrUsed;
-        spec.dwClrImportant = c.dwClrImportant;
-        spec.table = RandomTable(rng, c.dwClrUsed != 0 ? c.dwClrUsed : 1u << c.s);
-        auto pSource = MakeDib(spec);
+        SDibShape shape;
+        shape.nWidth = 9;
+        shape.nHeight = 3;
+        shape.wBits = c.s;
+        shape.dwClrUsed = c.dwClrUsed;
+        shape.dwClrImportant = c.dwClrImportant;
+        shape.table = RandomTable(rng, c.dwClrUsed != 0 ? c.dwClrUsed : 1u << c.s);
+        auto pSource = MakeDib(shape);
         ASSERT_TRUE(pSource);
         Scatter(*pSource, rng, 1u << c.s);
         std::unique_ptr<CDibData> pTarget(pSource->ConvertBitCount(c.d));
@@ -268,14 +268,14 @@ TEST(ConvertBitCount, EightBitTargetsGetTheGreyRampOrACompactOptimalTable)
 TEST(ConvertBitCount, OpaqueWhiteOfAThirtyTwoBitPictureStaysWhite)
 {
     for (DWORD dwCompression : {BI_RGB, BI_BITFIELDS}) {
-        SDibSpec spec;
-        spec.nWidth = 2;
-        spec.wBits = 32;
-        spec.dwCompression = dwCompression;
-        spec.adwMasks[0] = 0x00FF0000;
-        spec.adwMasks[1] = 0x0000FF00;
-        spec.adwMasks[2] = 0x000000FF;
-        auto pSource = MakeDib(spec);
+        SDibShape shape;
+        shape.nWidth = 2;
+        shape.wBits = 32;
+        shape.dwCompression = dwCompression;
+        shape.adwMasks[0] = 0x00FF0000;
+        shape.adwMasks[1] = 0x0000FF00;
+        shape.adwMasks[2] = 0x000000FF;
+        auto pSource = MakeDib(shape);
         ASSERT_TRUE(pSource);
         PutRaw(*pSource, 0, 0, 0xFFFFFFFF);
         PutRaw(*pSource, 1, 0, 0xFF102030);
@@ -301,11 +301,11 @@ TEST(ConvertBitCount, RefusesEmptyAndRunLengthSourcesAndLeavesNothingAllocated)
     EXPECT_EQ(empty.ConvertBitCount(8), nullptr);
 
     for (DWORD dwCompression : {BI_RLE8, BI_RLE4}) {
-        SDibSpec spec;
-        spec.nWidth = 4;
-        spec.nHeight = 2;
-        spec.wBits = dwCompression == BI_RLE8 ? 8 : 4;
-        auto pSource = MakeDib(spec);
+        SDibShape shape;
+        shape.nWidth = 4;
+        shape.nHeight = 2;
+        shape.wBits = dwCompression == BI_RLE8 ? 8 : 4;
+        auto pSource = MakeDib(shape);
         ASSERT_TRUE(pSource);
         // The header says run-length while the rows are plain, as after loading a run-length file.
         pSource->m_pInfoHeader->biCompression = dwCompression;
@@ -334,11 +334,11 @@ TEST(ConvertBitCount, TopDownStaysTopDownInMemory)
 
 TEST(CreateBlankCopy, RoundsTheDepthAndCarriesTheGeometry)
 {
-    SDibSpec spec;
-    spec.nWidth = 5;
-    spec.nHeight = -3;
-    spec.wBits = 8;
-    auto pSource = MakeDib(spec);
+    SDibShape shape;
+    shape.nWidth = 5;
+    shape.nHeight = -3;
+    shape.wBits = 8;
+    auto pSource = MakeDib(shape);
     ASSERT_TRUE(pSource);
     pSource->m_pInfoHeader->biXPelsPerMeter = 2835;
     pSource->m_pInfoHeader->biYPelsPerMeter = -7;
@@ -375,11 +375,11 @@ TEST(CreateBlankCopy, RoundsTheDepthAndCarriesTheGeometry)
 
 TEST(CreateBlankCopy, RefusesAGeometryThatOutgrowsThirtyTwoBitSizes)
 {
-    SDibSpec spec;
-    spec.nWidth = 1 << 30; // no rows: the source is tiny, but 32-bit rows would need 4 GiB each
-    spec.nHeight = 0;
-    spec.wBits = 1;
-    auto pSource = MakeDib(spec);
+    SDibShape shape;
+    shape.nWidth = 1 << 30; // no rows: the source is tiny, but 32-bit rows would need 4 GiB each
+    shape.nHeight = 0;
+    shape.wBits = 1;
+    auto pSource = MakeDib(shape);
     ASSERT_TRUE(pSource);
     const SIZE_T nBlocks = GlobalBlockCount();
     SetLastError(0);

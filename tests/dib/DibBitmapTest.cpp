@@ -24,33 +24,33 @@ struct Section {
     const BYTE* Row(int y) const { return pBits + nRowBytes * size_t(bBottomUp ? nRows - 1 - y : y); }
 };
 
-// A DIB section of the spec with random pixels that its format can name: indices inside the
+// A DIB section of the shape with random pixels that its format can name: indices inside the
 // table, values inside the masks; the row padding stays zero.
-Section MakeSection(const SDibSpec& spec, std::mt19937& rng)
+Section MakeSection(const SDibShape& shape, std::mt19937& rng)
 {
-    const std::vector<BYTE> info = PackedDib(spec);
+    const std::vector<BYTE> info = PackedDib(shape);
     Section s;
     void* pvBits = nullptr;
     s.hBitmap = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &pvBits,
                                  nullptr, 0);
     s.pBits = static_cast<BYTE*>(pvBits);
-    s.nRowBytes = size_t(RowBytes(spec.nWidth, spec.wBits));
-    s.nRows = Rows(spec.nHeight);
-    s.bBottomUp = spec.nHeight > 0;
+    s.nRowBytes = size_t(RowBytes(shape.nWidth, shape.wBits));
+    s.nRows = Rows(shape.nHeight);
+    s.bBottomUp = shape.nHeight > 0;
     if (s.pBits == nullptr)
         return s;
     DWORD dwLimit = 0;
     DWORD dwMask = 0xFFFFFFFF;
-    if (spec.wBits <= 8)
-        dwLimit = spec.dwClrUsed != 0 ? spec.dwClrUsed : 1u << spec.wBits;
-    else if (spec.dwCompression == BI_BITFIELDS)
-        dwMask = spec.adwMasks[0] | spec.adwMasks[1] | spec.adwMasks[2];
+    if (shape.wBits <= 8)
+        dwLimit = shape.dwClrUsed != 0 ? shape.dwClrUsed : 1u << shape.wBits;
+    else if (shape.dwCompression == BI_BITFIELDS)
+        dwMask = shape.adwMasks[0] | shape.adwMasks[1] | shape.adwMasks[2];
     else
-        dwLimit = spec.wBits == 16 ? 0x8000 : 0x1000000;
+        dwLimit = shape.wBits == 16 ? 0x8000 : 0x1000000;
     std::uniform_int_distribution<DWORD> value(0, dwLimit != 0 ? dwLimit - 1 : 0xFFFFFFFF);
     for (int y = 0; y < s.nRows; ++y)
-        for (int x = 0; x < spec.nWidth; ++x)
-            ModelSet(s.pBits + s.nRowBytes * size_t(y), spec.wBits, x, value(rng) & dwMask);
+        for (int x = 0; x < shape.nWidth; ++x)
+            ModelSet(s.pBits + s.nRowBytes * size_t(y), shape.wBits, x, value(rng) & dwMask);
     return s;
 }
 
@@ -84,16 +84,16 @@ TEST(CreateFromBitmap, EverySectionFormatRoundTripsUnchanged)
             SCOPED_TRACE(testing::Message() << f.name << ", height " << nHeight);
             const Counts before;
             {
-                SDibSpec spec;
-                spec.nWidth = 11;
-                spec.nHeight = nHeight;
-                spec.wBits = f.wBits;
-                spec.dwCompression = f.dwCompression;
-                spec.dwClrUsed = f.dwClrUsed;
-                std::copy(std::begin(f.adwMasks), std::end(f.adwMasks), spec.adwMasks);
+                SDibShape shape;
+                shape.nWidth = 11;
+                shape.nHeight = nHeight;
+                shape.wBits = f.wBits;
+                shape.dwCompression = f.dwCompression;
+                shape.dwClrUsed = f.dwClrUsed;
+                std::copy(std::begin(f.adwMasks), std::end(f.adwMasks), shape.adwMasks);
                 if (f.wBits <= 8)
-                    spec.table = RandomTable(rng, f.dwClrUsed != 0 ? f.dwClrUsed : 1u << f.wBits);
-                const Section section = MakeSection(spec, rng);
+                    shape.table = RandomTable(rng, f.dwClrUsed != 0 ? f.dwClrUsed : 1u << f.wBits);
+                const Section section = MakeSection(shape, rng);
                 ASSERT_NE(section.hBitmap, nullptr);
                 CBitmap bitmap;
                 bitmap.Attach(section.hBitmap);
@@ -109,9 +109,9 @@ TEST(CreateFromBitmap, EverySectionFormatRoundTripsUnchanged)
                 for (int y = 0; y < section.nRows; ++y)
                     ASSERT_EQ(std::memcmp(dib.m_ppRows[y], section.Row(y), section.nRowBytes), 0)
                         << "row " << y << " counted from the top";
-                for (size_t i = 0; i < spec.table.size(); ++i) {
+                for (size_t i = 0; i < shape.table.size(); ++i) {
                     ASSERT_LT(i, dib.m_nColors);
-                    EXPECT_EQ(std::memcmp(&dib.m_pColorTable[i], &spec.table[i], 3), 0) << "entry " << i;
+                    EXPECT_EQ(std::memcmp(&dib.m_pColorTable[i], &shape.table[i], 3), 0) << "entry " << i;
                 }
                 if (f.dwCompression == BI_BITFIELDS) {
                     for (int i = 0; i < 3; ++i)
@@ -181,12 +181,12 @@ TEST(CreateFromBitmap, ADeviceBitmapReadsAsBitFieldsWithThePlatformsMasks)
 TEST(CreateFromBitmap, ReportsEachRefusalWithItsCodeAndLeavesNothingBehind)
 {
     std::mt19937 rng(1);
-    SDibSpec spec;
-    spec.nWidth = 4;
-    spec.nHeight = 2;
-    spec.wBits = 8;
-    spec.table = RandomTable(rng, 256);
-    const Section section = MakeSection(spec, rng);
+    SDibShape shape;
+    shape.nWidth = 4;
+    shape.nHeight = 2;
+    shape.wBits = 8;
+    shape.table = RandomTable(rng, 256);
+    const Section section = MakeSection(shape, rng);
     ASSERT_NE(section.hBitmap, nullptr);
     CBitmap valid;
     valid.Attach(section.hBitmap);
@@ -228,11 +228,11 @@ TEST(CreateFromBitmap, ReportsEachRefusalWithItsCodeAndLeavesNothingBehind)
 TEST(CopyToBitmap, ReportsEachRefusalWithItsCodeAndNeverTakesTheHandle)
 {
     std::mt19937 rng(2);
-    SDibSpec spec;
-    spec.nWidth = 3;
-    spec.nHeight = 3;
-    spec.wBits = 24;
-    const Section section = MakeSection(spec, rng);
+    SDibShape shape;
+    shape.nWidth = 3;
+    shape.nHeight = 3;
+    shape.wBits = 24;
+    const Section section = MakeSection(shape, rng);
     ASSERT_NE(section.hBitmap, nullptr);
     CBitmap valid;
     valid.Attach(section.hBitmap);
@@ -272,12 +272,12 @@ TEST(CopyToBitmap, ReportsEachRefusalWithItsCodeAndNeverTakesTheHandle)
 TEST(CopyToBitmap, ATallerTargetGetsOnlyTheRowsTheDibHas)
 {
     std::mt19937 rng(4);
-    SDibSpec small;
+    SDibShape small;
     small.nWidth = 4;
     small.nHeight = -2;
     small.wBits = 32;
     const Section source = MakeSection(small, rng);
-    SDibSpec tall = small;
+    SDibShape tall = small;
     tall.nHeight = -6;
     const Section target = MakeSection(tall, rng);
     ASSERT_NE(source.hBitmap, nullptr);

@@ -446,11 +446,11 @@ TEST(CreateSectionBitmap, AFailedSectionLeavesTheObjectAsItWas)
     // The platform makes no section without columns.
     for (WORD wBits : {2, 8}) {
         SCOPED_TRACE(wBits);
-        SDibSpec spec;
-        spec.nWidth = 0;
-        spec.nHeight = 4;
-        spec.wBits = wBits;
-        auto pDib = MakeDib(spec);
+        SDibShape shape;
+        shape.nWidth = 0;
+        shape.nHeight = 4;
+        shape.wBits = wBits;
+        auto pDib = MakeDib(shape);
         ASSERT_TRUE(pDib);
         const HGLOBAL hDib = pDib->m_hDib;
         const Counts before;
@@ -474,15 +474,15 @@ TEST(CreateSectionBitmap, MakesASectionOfThePictureAndWidensTwoBits)
                           {8, 3, 8},   {16, 3, 16},  {24, -3, 24},  {32, 3, 32}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.wBits << " bits, height " << c.nHeight);
-        SDibSpec spec;
-        spec.nWidth = 7;
-        spec.nHeight = c.nHeight;
-        spec.wBits = c.wBits;
+        SDibShape shape;
+        shape.nWidth = 7;
+        shape.nHeight = c.nHeight;
+        shape.wBits = c.wBits;
         if (c.wBits <= 8)
-            spec.table = RandomTable(rng, 1u << c.wBits);
+            shape.table = RandomTable(rng, 1u << c.wBits);
         const Counts before;
         {
-            auto pDib = MakeDib(spec);
+            auto pDib = MakeDib(shape);
             ASSERT_TRUE(pDib);
             Scatter(*pDib, rng, c.wBits < 24 ? 1ull << c.wBits : 1ull << 24);
             std::vector<COLORREF> colours;

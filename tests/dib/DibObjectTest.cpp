@@ -192,9 +192,9 @@ TEST(DibData, AttachRefusals)
 TEST(DibData, SecondAttachLeavesBothBlocksAndTheErrorAlone)
 {
     CDibData dib;
-    ASSERT_TRUE(AttachBytes(dib, PackedDib(SDibSpec{})));
+    ASSERT_TRUE(AttachBytes(dib, PackedDib(SDibShape{})));
     const HGLOBAL hFirst = dib.m_hDib;
-    CBlock second(PackedDib(SDibSpec{}));
+    CBlock second(PackedDib(SDibShape{}));
     SetLastError(4321);
     EXPECT_FALSE(dib.Attach(second.Get()));
     EXPECT_EQ(GetLastError(), 4321u);
@@ -247,7 +247,7 @@ TEST(DibData, RowTableAddressesRowsFromTheTop)
     for (LONG nHeight : {3, -3}) {
         SCOPED_TRACE(nHeight);
         CDibData dib;
-        ASSERT_TRUE(AttachBytes(dib, PackedDib(DibSpec(5, nHeight, 24))));
+        ASSERT_TRUE(AttachBytes(dib, PackedDib(DibShape(5, nHeight, 24))));
         ASSERT_NE(dib.m_ppRows, nullptr);
         const int nRowBytes = 16;
         for (int y = 0; y < 3; ++y) {
@@ -260,8 +260,8 @@ TEST(DibData, RowTableAddressesRowsFromTheTop)
     // The same picture in both orders reads the same.
     const char* picture[] = {"ab.", "..b", "a.a"};
     CDibData bottomUp, topDown;
-    ASSERT_TRUE(AttachBytes(bottomUp, PackedDib(DibSpec(3, 3, 8))));
-    ASSERT_TRUE(AttachBytes(topDown, PackedDib(DibSpec(3, -3, 8))));
+    ASSERT_TRUE(AttachBytes(bottomUp, PackedDib(DibShape(3, 3, 8))));
+    ASSERT_TRUE(AttachBytes(topDown, PackedDib(DibShape(3, -3, 8))));
     for (int y = 0; y < 3; ++y) {
         std::memcpy(bottomUp.m_pBits + (2 - y) * 4, picture[y], 3);
         std::memcpy(topDown.m_pBits + y * 4, picture[y], 3);
@@ -301,10 +301,10 @@ TEST(DibData, ChannelLayoutFromTheMasks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SDibSpec spec = DibSpec(2, 1, c.wBits, c.dwCompression);
-        std::copy(c.adwBlockMasks, c.adwBlockMasks + 3, spec.adwMasks);
+        SDibShape shape = DibShape(2, 1, c.wBits, c.dwCompression);
+        std::copy(c.adwBlockMasks, c.adwBlockMasks + 3, shape.adwMasks);
         CDibData dib;
-        ASSERT_TRUE(AttachBytes(dib, PackedDib(spec)));
+        ASSERT_TRUE(AttachBytes(dib, PackedDib(shape)));
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(dib.m_dwMask[i], c.adwMasks[i]) << "channel " << i;
             EXPECT_EQ(dib.m_wShift[i], c.awShift[i]) << "channel " << i;
@@ -322,10 +322,10 @@ TEST(DibData, ColourTableLengthPlacesThePixels)
 {
     for (DWORD dwClrUsed : {0u, 16u, 300u}) {
         SCOPED_TRACE(dwClrUsed);
-        SDibSpec spec = DibSpec(4, 2, 8);
-        spec.dwClrUsed = dwClrUsed;
+        SDibShape shape = DibShape(4, 2, 8);
+        shape.dwClrUsed = dwClrUsed;
         CDibData dib;
-        ASSERT_TRUE(AttachBytes(dib, PackedDib(spec)));
+        ASSERT_TRUE(AttachBytes(dib, PackedDib(shape)));
         const DWORD nColors = dwClrUsed != 0 ? dwClrUsed : 256;
         EXPECT_EQ(dib.m_nColors, nColors);
         EXPECT_EQ(reinterpret_cast<BYTE*>(dib.m_pColorTable), reinterpret_cast<BYTE*>(dib.m_pInfoHeader) + 40);
@@ -339,7 +339,7 @@ TEST(DibData, DetachAndDestroyHandTheBlockBackOrFreeIt)
     const SIZE_T nBlocks = GlobalBlockCount();
     {
         CDibData first;
-        ASSERT_TRUE(AttachBytes(first, PackedDib(DibSpec(3, 3, 16))));
+        ASSERT_TRUE(AttachBytes(first, PackedDib(DibShape(3, 3, 16))));
         const HGLOBAL hDib = first.m_hDib;
         EXPECT_EQ(GlobalLockCount(hDib), 1u) << "one lock while attached";
         SetLastError(555);
@@ -363,7 +363,7 @@ TEST(DibData, DetachAndDestroyHandTheBlockBackOrFreeIt)
     {
         // A lock taken by someone else keeps the block alive through Destroy.
         CDibData dib;
-        ASSERT_TRUE(AttachBytes(dib, PackedDib(SDibSpec{})));
+        ASSERT_TRUE(AttachBytes(dib, PackedDib(SDibShape{})));
         const HGLOBAL hDib = dib.m_hDib;
         ASSERT_NE(GlobalLock(hDib), nullptr);
         dib.Destroy();
@@ -374,7 +374,7 @@ TEST(DibData, DetachAndDestroyHandTheBlockBackOrFreeIt)
     }
     {
         CDibData dib;
-        ASSERT_TRUE(AttachBytes(dib, PackedDib(SDibSpec{})));
+        ASSERT_TRUE(AttachBytes(dib, PackedDib(SDibShape{})));
     }
     EXPECT_EQ(GlobalBlockCount(), nBlocks) << "the destructor frees the block";
 }
@@ -382,12 +382,12 @@ TEST(DibData, DetachAndDestroyHandTheBlockBackOrFreeIt)
 TEST(DibData, ZeroHeightAndZeroWidthAttachWithoutPixels)
 {
     CDibData flat;
-    ASSERT_TRUE(AttachBytes(flat, PackedDib(DibSpec(5, 0, 24))));
+    ASSERT_TRUE(AttachBytes(flat, PackedDib(DibShape(5, 0, 24))));
     EXPECT_NE(flat.m_ppRows, nullptr) << "an empty row table";
     EXPECT_EQ(flat.GetPixelValue(0, 0), 0xFFFFFFFFu);
     EXPECT_FALSE(flat.FillSpan(0, 4, 0, 1));
     CDibData narrow;
-    ASSERT_TRUE(AttachBytes(narrow, PackedDib(DibSpec(0, 1000, 8))));
+    ASSERT_TRUE(AttachBytes(narrow, PackedDib(DibShape(0, 1000, 8))));
     EXPECT_EQ(narrow.GetPixelValue(0, 0), 0xFFFFFFFFu);
     EXPECT_EQ(narrow.ScanRightEqual(0, 0, 0, 0), 1);
 }
@@ -408,11 +408,11 @@ TEST(DibData, RunTimeClass)
 TEST(DibData, RunLengthDataAttachesWithoutRowsUntilTheBlockHoldsThem)
 {
     const LONG nWidth = 64, nHeight = 64;
-    SDibSpec spec = DibSpec(nWidth, nHeight, 8, BI_RLE8);
-    spec.dwSizeImage = 6;
-    spec.table = {Quad(1, 2, 3), Quad(4, 5, 6)};
-    std::vector<BYTE> bytes = PackedDib(spec);
-    bytes.resize(BitsOffset(spec) + 6); // the compressed rows only
+    SDibShape shape = DibShape(nWidth, nHeight, 8, BI_RLE8);
+    shape.dwSizeImage = 6;
+    shape.table = {Quad(1, 2, 3), Quad(4, 5, 6)};
+    std::vector<BYTE> bytes = PackedDib(shape);
+    bytes.resize(BitsOffset(shape) + 6); // the compressed rows only
     CDibData dib;
     ASSERT_TRUE(AttachBytes(dib, bytes));
     EXPECT_EQ(dib.m_ppRows, nullptr);
@@ -426,7 +426,7 @@ TEST(DibData, RunLengthDataAttachesWithoutRowsUntilTheBlockHoldsThem)
 
     // Grown to hold the decoded rows, the same block attaches with its pixels.
     HGLOBAL hDib = dib.Detach();
-    ASSERT_EQ(GlobalReAlloc(hDib, BitsOffset(spec) + std::size_t(nWidth) * nHeight, GMEM_MOVEABLE | GMEM_ZEROINIT),
+    ASSERT_EQ(GlobalReAlloc(hDib, BitsOffset(shape) + std::size_t(nWidth) * nHeight, GMEM_MOVEABLE | GMEM_ZEROINIT),
               hDib);
     ASSERT_TRUE(dib.Attach(hDib));
     ASSERT_NE(dib.m_ppRows, nullptr);
@@ -438,7 +438,7 @@ TEST(DibData, RunLengthDataAttachesWithoutRowsUntilTheBlockHoldsThem)
 TEST(DibData, RebuildRowTableFollowsAHeaderChangedInPlace)
 {
     CDibData dib;
-    ASSERT_TRUE(AttachBytes(dib, PackedDib(DibSpec(4, 2, 8))));
+    ASSERT_TRUE(AttachBytes(dib, PackedDib(DibShape(4, 2, 8))));
     BYTE* const pTable = reinterpret_cast<BYTE*>(dib.m_pColorTable);
     // The picture as it will lie once the table holds 16 entries: row 0 (top) stored last.
     pTable[64 + 4 + 3] = 7;
@@ -463,7 +463,7 @@ TEST(DibData, RebuildRowTableFollowsAHeaderChangedInPlace)
 
     // A changed height would need another table: no pixel is reachable.
     CDibData other;
-    ASSERT_TRUE(AttachBytes(other, PackedDib(DibSpec(4, 2, 8))));
+    ASSERT_TRUE(AttachBytes(other, PackedDib(DibShape(4, 2, 8))));
     other.m_pInfoHeader->biHeight = 1;
     other.RebuildRowTable();
     EXPECT_EQ(other.GetPixelValue(0, 0), 0xFFFFFFFFu);

@@ -14,14 +14,14 @@ namespace {
 
 constexpr DWORD kNone = 0xFFFFFFFF;
 
-SDibSpec MaskedSpec(WORD wBits, DWORD dwRed, DWORD dwGreen, DWORD dwBlue)
+SDibShape MaskedShape(WORD wBits, DWORD dwRed, DWORD dwGreen, DWORD dwBlue)
 {
-    SDibSpec spec = DibSpec(4, 1, wBits);
-    spec.dwCompression = BI_BITFIELDS;
-    spec.adwMasks[0] = dwRed;
-    spec.adwMasks[1] = dwGreen;
-    spec.adwMasks[2] = dwBlue;
-    return spec;
+    SDibShape shape = DibShape(4, 1, wBits);
+    shape.dwCompression = BI_BITFIELDS;
+    shape.adwMasks[0] = dwRed;
+    shape.adwMasks[1] = dwGreen;
+    shape.adwMasks[2] = dwBlue;
+    return shape;
 }
 
 } // namespace
@@ -33,7 +33,7 @@ TEST(DibPixels, PixelValuesMatchThePixelModelAtEveryDepth)
         for (LONG nSign : {1, -1}) {
             const LONG nWidth = std::uniform_int_distribution<LONG>(1, 100)(rng);
             const LONG nHeight = std::uniform_int_distribution<LONG>(1, 5)(rng);
-            auto pDib = MakeDib(DibSpec(nWidth, nSign * nHeight, wBits));
+            auto pDib = MakeDib(DibShape(nWidth, nSign * nHeight, wBits));
             ASSERT_TRUE(pDib);
             std::vector<BYTE> model = BlockBytes(*pDib);
             const auto* pBlock = reinterpret_cast<const BYTE*>(pDib->m_pInfoHeader);
@@ -75,7 +75,7 @@ TEST(DibPixels, SubBytePixelsArePackedFromTheTopBit)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.wBits << " bits, x " << c.x << ", value " << c.v);
-        auto pDib = MakeDib(DibSpec(16, 1, c.wBits));
+        auto pDib = MakeDib(DibShape(16, 1, c.wBits));
         ASSERT_TRUE(pDib);
         BYTE* pRow = RawRow(*pDib, 0);
         BYTE& b = pRow[c.x * c.wBits / 8];
@@ -90,7 +90,7 @@ TEST(DibPixels, SubBytePixelsArePackedFromTheTopBit)
 TEST(DibPixels, OutOfRangePixelsReadAsNoneAndAreNeverWritten)
 {
     for (LONG nHeight : {3, -3}) {
-        auto pDib = MakeDib(DibSpec(5, nHeight, 8));
+        auto pDib = MakeDib(DibShape(5, nHeight, 8));
         ASSERT_TRUE(pDib);
         const std::vector<BYTE> before = BlockBytes(*pDib);
         const int places[][2] = {{-1, 0}, {5, 0}, {0, 3}, {0, -1}, {INT_MIN, 0}, {0, INT_MAX}};
@@ -113,29 +113,29 @@ TEST(DibPixels, ColorsAndValuesThroughTheChannelLayout)
 {
     struct Case {
         const char* name;
-        SDibSpec spec;
+        SDibShape shape;
         COLORREF cr;
         DWORD value;       // ColorToValue(cr)
         COLORREF crBack;   // ValueToColor(value)
     };
     const Case cases[] = {
-        {"24 bits red", DibSpec(4, 1, 24), 0x000000FF, 0x00FF0000, 0x000000FF},
-        {"32 bits BI_RGB", DibSpec(4, 1, 32), 0x00563412, 0x00123456, 0x00563412},
-        {"16 bits 5-5-5 white", DibSpec(4, 1, 16), 0x00FFFFFF, 0x7FFF, 0x00F8F8F8},
-        {"16 bits 5-6-5", MaskedSpec(16, 0xF800, 0x07E0, 0x001F), RGB(0x80, 0x40, 0x20), 0x8204, RGB(0x80, 0x40, 0x20)},
-        {"16 bits 5-6-5 white", MaskedSpec(16, 0xF800, 0x07E0, 0x001F), 0x00FFFFFF, 0xFFFF, 0x00F8FCF8},
+        {"24 bits red", DibShape(4, 1, 24), 0x000000FF, 0x00FF0000, 0x000000FF},
+        {"32 bits BI_RGB", DibShape(4, 1, 32), 0x00563412, 0x00123456, 0x00563412},
+        {"16 bits 5-5-5 white", DibShape(4, 1, 16), 0x00FFFFFF, 0x7FFF, 0x00F8F8F8},
+        {"16 bits 5-6-5", MaskedShape(16, 0xF800, 0x07E0, 0x001F), RGB(0x80, 0x40, 0x20), 0x8204, RGB(0x80, 0x40, 0x20)},
+        {"16 bits 5-6-5 white", MaskedShape(16, 0xF800, 0x07E0, 0x001F), 0x00FFFFFF, 0xFFFF, 0x00F8FCF8},
         // A zero green mask: green has no place, so it must not land in blue.
-        {"16 bits without green", MaskedSpec(16, 0xF800, 0, 0x001F), RGB(0, 0xFF, 0), 0, 0},
-        {"16 bits without green, blue", MaskedSpec(16, 0xF800, 0, 0x001F), RGB(0, 0xFF, 0xFF), 0x1F, RGB(0, 0, 0xF8)},
+        {"16 bits without green", MaskedShape(16, 0xF800, 0, 0x001F), RGB(0, 0xFF, 0), 0, 0},
+        {"16 bits without green, blue", MaskedShape(16, 0xF800, 0, 0x001F), RGB(0, 0xFF, 0xFF), 0x1F, RGB(0, 0, 0xF8)},
         // Channels of 10 bits are read and written through their top 8 bits.
-        {"32 bits 10-10-10", MaskedSpec(32, 0x3FF00000, 0x000FFC00, 0x000003FF), RGB(0xFF, 0x80, 0x01), 0x3FC80004,
+        {"32 bits 10-10-10", MaskedShape(32, 0x3FF00000, 0x000FFC00, 0x000003FF), RGB(0xFF, 0x80, 0x01), 0x3FC80004,
          RGB(0xFF, 0x80, 0x01)},
-        {"32 bits 8-8-8 masks", MaskedSpec(32, 0x000000FF, 0x0000FF00, 0x00FF0000), RGB(1, 2, 3), 0x00030201,
+        {"32 bits 8-8-8 masks", MaskedShape(32, 0x000000FF, 0x0000FF00, 0x00FF0000), RGB(1, 2, 3), 0x00030201,
          RGB(1, 2, 3)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto pDib = MakeDib(c.spec);
+        auto pDib = MakeDib(c.shape);
         ASSERT_TRUE(pDib);
         EXPECT_EQ(pDib->ColorToValue(c.cr), c.value);
         EXPECT_EQ(pDib->ValueToColor(c.value), c.crBack);
@@ -147,18 +147,18 @@ TEST(DibPixels, ColorsAndValuesThroughTheChannelLayout)
         EXPECT_FALSE(pDib->SetPixel(1, 0, kNone));
     }
 
-    auto pWide = MakeDib(MaskedSpec(32, 0x3FF00000, 0x000FFC00, 0x000003FF));
+    auto pWide = MakeDib(MaskedShape(32, 0x3FF00000, 0x000FFC00, 0x000003FF));
     ASSERT_TRUE(pWide);
     EXPECT_EQ(pWide->ValueToColor(0x3FFFFFFF), 0x00FFFFFFu);
 
-    auto pTrue = MakeDib(DibSpec(2, 1, 24));
+    auto pTrue = MakeDib(DibShape(2, 1, 24));
     ASSERT_TRUE(pTrue);
     ASSERT_TRUE(pTrue->SetPixel(0, 0, 0x000000FF));
     const BYTE* pRow = RawRow(*pTrue, 0);
     EXPECT_EQ(std::vector<BYTE>(pRow, pRow + 3), (std::vector<BYTE>{0x00, 0x00, 0xFF}));
 
     // A 32-bit BI_RGB pixel of four 0xFF bytes cannot be told from no value.
-    auto pFull = MakeDib(DibSpec(2, 1, 32));
+    auto pFull = MakeDib(DibShape(2, 1, 32));
     ASSERT_TRUE(pFull);
     std::fill(RawRow(*pFull, 0), RawRow(*pFull, 0) + 4, BYTE{0xFF});
     EXPECT_EQ(pFull->GetPixelValue(0, 0), kNone);
@@ -182,10 +182,10 @@ TEST(DibPixels, NearestColorAndPaletteValues)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SDibSpec spec = DibSpec(2, 1, 8);
-        spec.dwClrUsed = DWORD(c.table.size());
-        spec.table = c.table;
-        auto pDib = MakeDib(spec);
+        SDibShape shape = DibShape(2, 1, 8);
+        shape.dwClrUsed = DWORD(c.table.size());
+        shape.table = c.table;
+        auto pDib = MakeDib(shape);
         ASSERT_TRUE(pDib);
         EXPECT_EQ(pDib->FindNearestColor(c.cr), c.nExpected);
         const RGBQUAD q = Quad(GetRValue(c.cr), GetGValue(c.cr), GetBValue(c.cr));
@@ -198,7 +198,7 @@ TEST(DibPixels, NearestColorAndPaletteValues)
 
     // A 1-bit table of four entries: the match must be a value the depth can hold, so that
     // painting it paints what was asked.
-    SDibSpec longTable = DibSpec(8, 1, 1);
+    SDibShape longTable = DibShape(8, 1, 1);
     longTable.dwClrUsed = 4;
     longTable.table = {Quad(0, 0, 0), Quad(200, 200, 200), Quad(9, 9, 9), Quad(255, 255, 255)};
     auto pLong = MakeDib(longTable);
@@ -209,7 +209,7 @@ TEST(DibPixels, NearestColorAndPaletteValues)
     EXPECT_EQ(pLong->GetPixel(0, 0), RGB(200, 200, 200));
 
     // Without a colour table there is nothing to match.
-    auto pTrue = MakeDib(DibSpec(2, 1, 24));
+    auto pTrue = MakeDib(DibShape(2, 1, 24));
     ASSERT_TRUE(pTrue);
     EXPECT_EQ(pTrue->FindNearestColor(RGB(1, 2, 3)), -1);
     EXPECT_EQ(pTrue->FindNearestColor(nullptr), -1);
@@ -219,7 +219,7 @@ TEST(DibPixels, NearestColorAndPaletteValues)
 
 TEST(DibPixels, ColorTableCopiesAndTheirRefusals)
 {
-    auto pDib = MakeDib(DibSpec(2, 1, 8));
+    auto pDib = MakeDib(DibShape(2, 1, 8));
     ASSERT_TRUE(pDib);
     ASSERT_EQ(pDib->m_nColors, 256u);
     const RGBQUAD in[2] = {Quad(1, 2, 3), Quad(4, 5, 6)};
@@ -257,7 +257,7 @@ TEST(DibPixels, ColorTableCopiesAndTheirRefusals)
         EXPECT_TRUE(SameBytes(BlockBytes(*pDib), before));
     }
 
-    auto pTrue = MakeDib(DibSpec(2, 1, 24));
+    auto pTrue = MakeDib(DibShape(2, 1, 24));
     ASSERT_TRUE(pTrue);
     SetLastError(1234);
     EXPECT_FALSE(pTrue->GetColorTable(0, 1, out));

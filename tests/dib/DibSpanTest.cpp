@@ -18,7 +18,7 @@ constexpr DWORD kNone = 0xFFFFFFFF;
 
 std::unique_ptr<CDibData> NewDib(WORD wBits, LONG nWidth, LONG nHeight)
 {
-    return MakeDib(DibSpec(nWidth, nHeight, wBits));
+    return MakeDib(DibShape(nWidth, nHeight, wBits));
 }
 
 // Every byte of every row, padding included, random.

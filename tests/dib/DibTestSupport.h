@@ -18,7 +18,7 @@
 
 namespace dibtest {
 
-struct SDibSpec {
+struct SDibShape {
     LONG nWidth = 1;
     LONG nHeight = 1; // negative: top-down
     WORD wBits = 8;
@@ -31,14 +31,14 @@ struct SDibSpec {
     WORD wPlanes = 1;
 };
 
-inline SDibSpec DibSpec(LONG nWidth, LONG nHeight, WORD wBits, DWORD dwCompression = BI_RGB)
+inline SDibShape DibShape(LONG nWidth, LONG nHeight, WORD wBits, DWORD dwCompression = BI_RGB)
 {
-    SDibSpec spec;
-    spec.nWidth = nWidth;
-    spec.nHeight = nHeight;
-    spec.wBits = wBits;
-    spec.dwCompression = dwCompression;
-    return spec;
+    SDibShape shape;
+    shape.nWidth = nWidth;
+    shape.nHeight = nHeight;
+    shape.wBits = wBits;
+    shape.dwCompression = dwCompression;
+    return shape;
 }
 
 constexpr RGBQUAD Quad(BYTE r, BYTE g, BYTE b) { return RGBQUAD{b, g, r, 0}; }
@@ -49,15 +49,15 @@ inline std::size_t RowBytes(LONG nWidth, unsigned nBits)
 }
 // The row count of a height (not INT_MIN).
 inline int Rows(LONG nHeight) { return nHeight < 0 ? -nHeight : nHeight; }
-inline std::size_t MaskBytes(const SDibSpec& s) { return s.dwCompression == BI_BITFIELDS ? 12 : 0; }
-inline std::size_t TableEntries(const SDibSpec& s)
+inline std::size_t MaskBytes(const SDibShape& s) { return s.dwCompression == BI_BITFIELDS ? 12 : 0; }
+inline std::size_t TableEntries(const SDibShape& s)
 {
     return s.wBits > 8 ? 0 : s.dwClrUsed != 0 ? s.dwClrUsed : std::size_t{1} << s.wBits;
 }
-inline std::size_t BitsOffset(const SDibSpec& s) { return 40 + MaskBytes(s) + 4 * TableEntries(s); }
+inline std::size_t BitsOffset(const SDibShape& s) { return 40 + MaskBytes(s) + 4 * TableEntries(s); }
 
 // Header, masks, table and zero rows (rows x row bytes, whatever biSizeImage says).
-inline std::vector<BYTE> PackedDib(const SDibSpec& s)
+inline std::vector<BYTE> PackedDib(const SDibShape& s)
 {
     BITMAPINFOHEADER h{};
     h.biSize = sizeof h;
@@ -121,7 +121,7 @@ inline ::testing::AssertionResult AttachBytes(CDibData& dib, const std::vector<B
 
 // A new object attached to the packed DIB, pixels zero; null, with a test failure, when Attach
 // refuses it.
-inline std::unique_ptr<CDibData> MakeDib(const SDibSpec& s)
+inline std::unique_ptr<CDibData> MakeDib(const SDibShape& s)
 {
     auto pDib = std::make_unique<CDibData>();
     const ::testing::AssertionResult attached = AttachBytes(*pDib, PackedDib(s));

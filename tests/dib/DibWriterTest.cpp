@@ -25,7 +25,7 @@ TEST(BitmapFileWriter, DescribesOnlyObjectsWhoseRowsAreSizedForTheirDepth)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SDibSpec shape = DibSpec(9, 2, c.wBits);
+        SDibShape shape = DibShape(9, 2, c.wBits);
         shape.wPlanes = c.wPlanes;
         shape.dwClrUsed = 2; // the same table length whichever depth the header is read at
         std::vector<BYTE> bytes = PackedDib(shape);

@@ -337,11 +337,11 @@ TEST(OctreeQuantizer, SumsDoNotWrapBeyondThirtyTwoBits)
 // A 24-bit picture whose pixels are the colours, in rows of nWidth.
 std::unique_ptr<CDibData> Picture(const std::vector<Rgb>& pixels, LONG nWidth)
 {
-    dibtest::SDibSpec spec;
-    spec.nWidth = nWidth;
-    spec.nHeight = LONG(pixels.size()) / nWidth;
-    spec.wBits = 24;
-    auto pDib = dibtest::MakeDib(spec);
+    dibtest::SDibShape shape;
+    shape.nWidth = nWidth;
+    shape.nHeight = LONG(pixels.size()) / nWidth;
+    shape.wBits = 24;
+    auto pDib = dibtest::MakeDib(shape);
     if (!pDib)
         return nullptr;
     for (size_t i = 0; i < pixels.size(); ++i) {
@@ -417,10 +417,10 @@ TEST(GetOptimalPalette, QuantisesEveryPixelOfThePicture)
 
 TEST(GetOptimalPalette, CountsAThirtyTwoBitPixelWithEveryBitSetAsWhite)
 {
-    dibtest::SDibSpec spec;
-    spec.nWidth = 2;
-    spec.wBits = 32;
-    auto pDib = dibtest::MakeDib(spec);
+    dibtest::SDibShape shape;
+    shape.nWidth = 2;
+    shape.wBits = 32;
+    auto pDib = dibtest::MakeDib(shape);
     ASSERT_TRUE(pDib);
     dibtest::PutRaw(*pDib, 0, 0, 0xFFFFFFFF);
     dibtest::PutRaw(*pDib, 1, 0, 0x00000000);
