@@ -13,8 +13,9 @@
 namespace {
 
 // Moves the pixel array of a file's packed DIB to where its layout puts it when the file header
-// says the pixels start later (a gap after the colour table) and the rows from there still fit
-// the bytes read. Files without a gap are left as they are.
+// says the pixels start later (a gap after the colour table) and the pixels from there still fit
+// the bytes read: the rows (rows x row bytes, whatever biSizeImage says) of an uncompressed
+// picture, biSizeImage bytes of run-length data. Files without a gap are left as they are.
 void HonourPixelOffset(BYTE* pDib, SIZE_T nBytes, DWORD dwOffBits)
 {
     if (nBytes < sizeof(BITMAPINFOHEADER))
@@ -26,9 +27,11 @@ void HonourPixelOffset(BYTE* pDib, SIZE_T nBytes, DWORD dwOffBits)
     if (dwOffBits < sizeof(BITMAPFILEHEADER))
         return;
     const std::uint64_t nFileOffset = dwOffBits - sizeof(BITMAPFILEHEADER);
-    if (!layout.m_bFits || nFileOffset <= layout.m_nBitsOffset || nFileOffset + layout.m_nImageSize64 > nBytes)
+    const bool bRows = layout.m_dwCompression == BI_RGB || layout.m_dwCompression == BI_BITFIELDS;
+    const std::uint64_t nPixelBytes = bRows ? layout.m_nRowsSize64 : layout.m_nImageSize64;
+    if (!layout.m_bFits || nFileOffset <= layout.m_nBitsOffset || nFileOffset + nPixelBytes > nBytes)
         return;
-    std::memmove(pDib + layout.m_nBitsOffset, pDib + nFileOffset, layout.m_nImageSize);
+    std::memmove(pDib + layout.m_nBitsOffset, pDib + nFileOffset, static_cast<std::size_t>(nPixelBytes));
 }
 
 // Whether the object would read the file's packed DIB as the picture it is: a compression that

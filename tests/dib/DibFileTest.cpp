@@ -296,6 +296,11 @@ TEST(LoadBitmapFile, TakesThePixelsFromBfOffBitsWhenTheyStartLaterAndFit)
     const Case cases[] = {
         {"8 bits, 100-byte gap", BmpFile(Header(4, 2, 8, BI_RGB, 4), table, pixels8, 100), Colour(0), Colour(1)},
         {"8 bits, no gap", BmpFile(Header(4, 2, 8, BI_RGB, 4), table, pixels8, 0), Colour(0), Colour(1)},
+        // Uncompressed rows are moved whole, whatever biSizeImage says they take.
+        {"8 bits, gap, biSizeImage below the rows", BmpFile(Header(4, 2, 8, BI_RGB, 4, 4), table, pixels8, 100),
+         Colour(0), Colour(1)},
+        {"8 bits, gap, biSizeImage past the file", BmpFile(Header(4, 2, 8, BI_RGB, 4, 12), table, pixels8, 100),
+         Colour(0), Colour(1)},
         {"8 bits, offset past the file", tooFar, Colour(0), Colour(1)},
         {"24 bits with a colour table", BmpFile(Header(2, 2, 24), table, pixels24, 0), RGB(9, 8, 7), RGB(6, 5, 4)},
     };
