@@ -28,8 +28,9 @@ public:
     // still the caller's: null (ERROR_INVALID_HANDLE), an attached object (no code), a block
     // under 40 bytes, another header size, sizes that do not fit the block or a height without
     // a 32-bit absolute value, uncompressed rows outside the block (ERROR_INVALID_PARAMETER),
-    // no memory for the row table (ERROR_OUTOFMEMORY). Compressed (run-length) data whose rows
-    // are not yet in the block, and a picture without columns, attach without a row table.
+    // no memory for the row table (ERROR_OUTOFMEMORY). A header of another compression (run-length
+    // data, whose rows are not yet in the block) whose rows do not lie in the block, and a picture
+    // without columns, attach without a row table: pixel and span operations then refuse.
     BOOL Attach(HGLOBAL hDib);
     // Unlocks the block and returns it (null when empty); the object is empty afterwards.
     HGLOBAL Detach();
@@ -39,8 +40,8 @@ public:
     // 16 bits: 5-5-5; 24 and 32 bits: 8-8-8 in 0x00RRGGBB; other counts change nothing.
     void SetDefaultMasks(WORD wBitCount);
     // Re-derives the colour count, pixel array and row entries after the header was changed in
-    // place. A header that no longer fits the block, or whose height changed, leaves no row
-    // table (and no colour entries when its colour table leaves the block).
+    // place. A header whose described size no longer fits the block leaves neither colour entries
+    // nor a row table; one whose height changed or whose rows leave the block leaves no row table.
     void RebuildRowTable();
 
     // ---- Pixel access and colour matching ----
