@@ -450,8 +450,6 @@ void CBrimlo::FreeAllRecords()
     FreeChain(m_pLineStack);
     FreeChain(m_pVisitList);
     m_pVisitTail = nullptr;
-    m_pSearchPos = nullptr;
-    m_bSearchStarted = FALSE;
 }
 
 template void CBrimlo::PushSegment<true>(int, int, int, int);

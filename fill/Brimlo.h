@@ -168,9 +168,9 @@ private:
     // trims or removes pending segments that were to search the run; records the run.
     void PushOverhangs(int x1, int x2, int xl, int xr, int line, int dy);
     void AddVisit(int x1, int x2, int y);
-    // The next pending record that will search line from a start column in a < x1 <= b, or null
-    // (the search then starts at the head again).
-    LineSegment* FindPendingSegment(int a, int b, int line);
+    // The first pending record from pFrom on (pFrom null: none) that will search line from a
+    // start column in a < x1 <= b, or null.
+    LineSegment* FindPendingSegment(LineSegment* pFrom, int a, int b, int line) const;
     void RemoveSegment(LineSegment* p);
     // Marks or tests the handled-pixel record; columns and lines lie inside the limits.
     void MarkHandled(int xl, int xr, int y);
@@ -221,8 +221,6 @@ private:
     int m_nTop = 0;
     int m_nBottom = 0;
     LineSegment* m_pVisitTail = nullptr; // last record of the visit list
-    LineSegment* m_pSearchPos = nullptr; // FindPendingSegment's next record to look at
-    BOOL m_bSearchStarted = FALSE;       // FALSE: the next search starts at the head
     // Per line from m_nTop, the newest record of the line, chained through pLineNext: pending
     // records outside tracking mode, visit and revisit records in tracking mode.
     LineSegment** m_ppLineIndex = nullptr;

@@ -67,7 +67,7 @@ void CBrimlo::PushOverhangs(int x1, int x2, int xl, int xr, int line, int dy)
 {
     if (xl < x1 - 1)
         PushSegment<true>(xl, x1 - 2, line, -dy);
-    LineSegment* p = FindPendingSegment(xl, xr, line);
+    LineSegment* p = FindPendingSegment(m_pLineStack, xl, xr, line);
     if (p == nullptr) {
         if (xr > x2 + 1)
             PushSegment<true>(x2 + 2, xr, line, -dy);
@@ -75,7 +75,10 @@ void CBrimlo::PushOverhangs(int x1, int x2, int xl, int xr, int line, int dy)
         // e: the last column of the parent line that is known to be searched.
         int i = xr + 1;
         int e = x2;
-        for (; p != nullptr; p = FindPendingSegment(xl, xr, line)) {
+        while (p != nullptr) {
+            // The search goes on after p, which may be removed; what is pushed here searches
+            // another line and is never found.
+            LineSegment* pAfter = p->pNext;
             // Only a segment from the parent line says what of the parent line is searched.
             if (p->dy == dy) {
                 if (e + 1 < p->x1 - 2)
@@ -88,6 +91,7 @@ void CBrimlo::PushOverhangs(int x1, int x2, int xl, int xr, int line, int dy)
             } else {
                 RemoveSegment(p);
             }
+            p = FindPendingSegment(pAfter, xl, xr, line);
         }
         if (e + 1 < xr)
             PushSegment<true>(e + 1, xr, line, -dy);
@@ -115,18 +119,12 @@ void CBrimlo::AddVisit(int x1, int x2, int y)
     ++m_nVisitListSize;
 }
 
-LineSegment* CBrimlo::FindPendingSegment(int a, int b, int line)
+LineSegment* CBrimlo::FindPendingSegment(LineSegment* pFrom, int a, int b, int line) const
 {
-    LineSegment* p = m_bSearchStarted ? m_pSearchPos : m_pLineStack;
-    for (; p != nullptr; p = p->pNext) {
-        if (p->y + p->dy == line && a < p->x1 && p->x1 <= b) {
-            m_pSearchPos = p->pNext;
-            m_bSearchStarted = TRUE;
+    for (LineSegment* p = pFrom; p != nullptr; p = p->pNext) {
+        if (p->y + p->dy == line && a < p->x1 && p->x1 <= b)
             return p;
-        }
     }
-    m_pSearchPos = nullptr;
-    m_bSearchStarted = FALSE;
     return nullptr;
 }
 
