@@ -228,7 +228,7 @@ void CBrimlo::SweepSegments()
         if (line < m_nTop || line > m_nBottom || m_bOutOfMemory)
             continue;
         if constexpr (bTracking) {
-            if (IsRevisit(x1, x2, line))
+            if (IsRevisit(x1, x2, line, dy))
                 continue;
         }
         if (m_bSlowFill && IsEscapeDown())
@@ -315,13 +315,22 @@ void CBrimlo::PaintRun(int xl, int xr, int y)
 
 // ---- Records -------------------------------------------------------------------------------
 
-LineSegment* CBrimlo::NewRecord()
+LineSegment* CBrimlo::NewRecord(int x1, int x2, int y, int dy)
 {
-    if (LineSegment* p = m_pFreeList) {
+    LineSegment* p = m_pFreeList;
+    if (p != nullptr)
         m_pFreeList = p->pNext;
-        return p;
+    else
+        p = static_cast<LineSegment*>(m_allocator.pfnAllocate(m_allocator.pContext, sizeof(LineSegment)));
+    if (p == nullptr) {
+        m_bOutOfMemory = TRUE;
+        return nullptr;
     }
-    return static_cast<LineSegment*>(m_allocator.pfnAllocate(m_allocator.pContext, sizeof(LineSegment)));
+    p->x1 = x1;
+    p->x2 = x2;
+    p->y = y;
+    p->dy = dy;
+    return p;
 }
 
 void CBrimlo::FreeRecord(LineSegment* p)
@@ -333,15 +342,9 @@ void CBrimlo::FreeRecord(LineSegment* p)
 template <bool bTracking>
 void CBrimlo::PushSegment(int x1, int x2, int y, int dy)
 {
-    LineSegment* p = NewRecord();
-    if (p == nullptr) {
-        m_bOutOfMemory = TRUE;
+    LineSegment* p = NewRecord(x1, x2, y, dy);
+    if (p == nullptr)
         return;
-    }
-    p->x1 = x1;
-    p->x2 = x2;
-    p->y = y;
-    p->dy = dy;
     if constexpr (bTracking) {
         LinkOrdered(p);
     } else {
@@ -366,12 +369,6 @@ bool CBrimlo::PopSegment(int& x1, int& x2, int& y, int& dy)
     LineSegment* p = bTracking ? FindSameLineSegment() : LatestOfLastLine();
     if (p == nullptr)
         p = m_pLineStack;
-    if (p->pPrev != nullptr)
-        p->pPrev->pNext = p->pNext;
-    else
-        m_pLineStack = p->pNext;
-    if (p->pNext != nullptr)
-        p->pNext->pPrev = p->pPrev;
     if constexpr (!bTracking) {
         // p is the newest record of its line, or the one after the newest (the head).
         LineSegment*& pTop = m_ppLineIndex[p->y - m_nTop];
@@ -384,10 +381,21 @@ bool CBrimlo::PopSegment(int& x1, int& x2, int& y, int& dy)
     x2 = p->x2;
     y = p->y;
     dy = p->dy;
-    FreeRecord(p);
-    --m_nStackSize;
+    RemoveSegment(p);
     m_nLastY = y;
     return true;
+}
+
+void CBrimlo::RemoveSegment(LineSegment* p)
+{
+    if (p->pPrev != nullptr)
+        p->pPrev->pNext = p->pNext;
+    else
+        m_pLineStack = p->pNext;
+    if (p->pNext != nullptr)
+        p->pNext->pPrev = p->pPrev;
+    FreeRecord(p);
+    --m_nStackSize;
 }
 
 LineSegment* CBrimlo::FindSameLineSegment() const

@@ -144,17 +144,22 @@ private:
     LineSegment* LatestOfLastLine() const;
     // Links p into the pending list in front of the first record with x1 >= p->x1, or last.
     void LinkOrdered(LineSegment* p);
-    LineSegment* NewRecord();
+    // Unlinks a pending record by its pPrev, puts it at the head of the free list and takes one
+    // from m_nStackSize. The line index is not touched.
+    void RemoveSegment(LineSegment* p);
+    // A record holding the four values: the head of the free list, else a new one. Null, with
+    // m_bOutOfMemory set, when none can be had.
+    LineSegment* NewRecord(int x1, int x2, int y, int dy);
     void FreeRecord(LineSegment* p);
     BOOL PrimeFreeList();
     void FreeAllRecords();
     void FreeChain(LineSegment*& pHead);
 
     // ---- Tracking mode (BrimloTracking.cpp) ----
-    // TRUE when the segment taken last (span x1..x2, to search line) is to be skipped: a
-    // recorded run covers the span, or every region pixel of the span (one at least) was
-    // handled already. A revisit is recorded and counted; nothing is allocated.
-    BOOL IsRevisit(int x1, int x2, int line);
+    // TRUE when the segment taken last (span x1..x2, to search line, moving dy) is to be
+    // skipped: a recorded run covers the span, or every region pixel of the span (one at least)
+    // was handled already. A revisit is recorded and counted; nothing is allocated.
+    BOOL IsRevisit(int x1, int x2, int line, int dy);
     // Covered by a visit or revisit record of line (searched through the line index: the same
     // answer as a walk of the visit list).
     BOOL IsSpanRecorded(int x1, int x2, int line) const;
@@ -171,7 +176,6 @@ private:
     // The first pending record from pFrom on (pFrom null: none) that will search line from a
     // start column in a < x1 <= b, or null.
     LineSegment* FindPendingSegment(LineSegment* pFrom, int a, int b, int line) const;
-    void RemoveSegment(LineSegment* p);
     // Marks or tests the handled-pixel record; columns and lines lie inside the limits.
     void MarkHandled(int xl, int xr, int y);
     bool IsHandled(int xl, int xr, int y) const;

@@ -2,7 +2,7 @@
 // under overhanging runs. None of this runs outside tracking mode.
 #include "fill/Brimlo.h"
 
-BOOL CBrimlo::IsRevisit(int x1, int x2, int line)
+BOOL CBrimlo::IsRevisit(int x1, int x2, int line, int dy)
 {
     // A span with a region pixel that was never handled lies inside no recorded run: the
     // pixels of a visit record are all handled, and a revisit record's unhandled pixels were
@@ -11,16 +11,9 @@ BOOL CBrimlo::IsRevisit(int x1, int x2, int line)
     if (state == SpanState::unhandledInside || (state == SpanState::noInside && !IsSpanRecorded(x1, x2, line)))
         return FALSE;
     // The segment's own record, which PopSegment has just put at the head of the free list,
-    // becomes the revisit record: no allocation can fail here.
-    LineSegment* p = m_pFreeList;
-    m_pFreeList = p->pNext;
-    const DWORD dwMark = p->dy < 0 ? m_dwMarkUp : m_dwMarkDown;
-    p->x1 = x1;
-    p->x2 = x2;
-    p->y = line;
-    p->dy = static_cast<int>(dwMark);
+    // becomes the revisit record: nothing is allocated, so nothing can fail here.
+    LineSegment* p = NewRecord(x1, x2, line, static_cast<int>(dy < 0 ? m_dwMarkUp : m_dwMarkDown));
     p->pNext = nullptr;
-    p->pPrev = nullptr;
     if (m_pVisitTail != nullptr)
         m_pVisitTail->pNext = p;
     else
@@ -101,17 +94,10 @@ void CBrimlo::PushOverhangs(int x1, int x2, int xl, int xr, int line, int dy)
 
 void CBrimlo::AddVisit(int x1, int x2, int y)
 {
-    LineSegment* p = NewRecord();
-    if (p == nullptr) {
-        m_bOutOfMemory = TRUE;
+    LineSegment* p = NewRecord(x1, x2, y, static_cast<int>(m_dwMarkVisit));
+    if (p == nullptr)
         return;
-    }
-    p->x1 = x1;
-    p->x2 = x2;
-    p->y = y;
-    p->dy = static_cast<int>(m_dwMarkVisit);
     p->pNext = m_pVisitList;
-    p->pPrev = nullptr;
     m_pVisitList = p;
     if (m_pVisitTail == nullptr)
         m_pVisitTail = p;
@@ -126,18 +112,6 @@ LineSegment* CBrimlo::FindPendingSegment(LineSegment* pFrom, int a, int b, int l
             return p;
     }
     return nullptr;
-}
-
-void CBrimlo::RemoveSegment(LineSegment* p)
-{
-    if (p->pPrev != nullptr)
-        p->pPrev->pNext = p->pNext;
-    else
-        m_pLineStack = p->pNext;
-    if (p->pNext != nullptr)
-        p->pNext->pPrev = p->pPrev;
-    FreeRecord(p);
-    --m_nStackSize;
 }
 
 namespace {
