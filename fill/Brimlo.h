@@ -191,6 +191,8 @@ private:
     // The pattern's colour for picture pixel (x, y); 32-bit all-ones pixels read as their
     // channels' colour (white), not as no colour.
     COLORREF PatternColor(int x, int y) const;
+    // No pattern, no transparent colour.
+    void DropPattern();
     // Takes the size of the DIB just read into m_dibPattern; FALSE (and no pattern) when it
     // holds no pixels.
     BOOL TakePattern(COLORREF crClear);

@@ -32,7 +32,7 @@ BOOL CBrimlo::PaintPixel(int x, int y, DWORD dwValue)
     if (!HasPattern())
         return m_pDib->SetPixelValue(x, y, dwValue);
     const COLORREF cr = PatternColor(x, y);
-    if (cr == kNoColor || (m_crPatternClear != kNoColor && cr == m_crPatternClear))
+    if (cr == kNoColor || cr == m_crPatternClear)
         return FALSE;
     return m_pDib->SetPixel(x, y, cr);
 }
@@ -67,10 +67,7 @@ void CBrimlo::SetMask(const BYTE* pMask)
 
 BOOL CBrimlo::SetPattern(CBitmap* pBitmap, COLORREF crClear)
 {
-    m_dibPattern.Destroy();
-    m_nPatternWidth = 0;
-    m_nPatternHeight = 0;
-    m_crPatternClear = kNoColor;
+    DropPattern();
     if (pBitmap == nullptr)
         return TRUE;
     if (!m_dibPattern.CreateFromBitmap(pBitmap))
@@ -80,19 +77,23 @@ BOOL CBrimlo::SetPattern(CBitmap* pBitmap, COLORREF crClear)
 
 BOOL CBrimlo::LoadPattern(LPCTSTR pszPath, COLORREF crClear)
 {
+    DropPattern();
+    if (pszPath == nullptr)
+        return TRUE;
+    // The pattern is read from the DIB alone; the section that comes with it is not kept.
+    const HBITMAP hSection = m_dibPattern.LoadBitmapFile(pszPath);
+    if (hSection == nullptr)
+        return FALSE;
+    DeleteObject(hSection);
+    return TakePattern(crClear);
+}
+
+void CBrimlo::DropPattern()
+{
     m_dibPattern.Destroy();
     m_nPatternWidth = 0;
     m_nPatternHeight = 0;
     m_crPatternClear = kNoColor;
-    if (pszPath == nullptr)
-        return TRUE;
-    const HBITMAP hSection = m_dibPattern.LoadBitmapFile(pszPath);
-    if (hSection == nullptr) {
-        m_dibPattern.Destroy();
-        return FALSE;
-    }
-    DeleteObject(hSection);
-    return TakePattern(crClear);
 }
 
 BOOL CBrimlo::TakePattern(COLORREF crClear)
