@@ -83,7 +83,7 @@ BOOL CDibData::Attach(HGLOBAL hDib)
     // Uncompressed rows must lie in the block; run-length data attaches before its rows are
     // decoded into the block, so for it only the described size has to fit.
     const bool bRowsInBlock = RowsInBlock(layout, pHeader->biWidth, layout.m_wBitCount, nBlockSize);
-    if (pHeader->biSize != sizeof(BITMAPINFOHEADER) || !layout.m_bFits || layout.m_nTotalSize64 > nBlockSize ||
+    if (pHeader->biSize != sizeof(BITMAPINFOHEADER) || !layout.m_bFits || layout.m_nTotalSize > nBlockSize ||
         (IsUncompressed(layout.m_dwCompression) && !bRowsInBlock)) {
         GlobalUnlock(hDib);
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -200,7 +200,7 @@ void CDibData::RebuildRowTable()
     auto* pStart = reinterpret_cast<BYTE*>(m_pInfoHeader);
     const SIZE_T nBlockSize = GlobalSize(m_hDib);
     const CDibLayout layout(m_pInfoHeader);
-    if (!layout.m_bFits || layout.m_nTotalSize64 > nBlockSize) {
+    if (!layout.m_bFits || layout.m_nTotalSize > nBlockSize) {
         // Nothing the header now describes can be trusted to lie in the block.
         m_nColors = 0;
         m_ppRows.reset();

@@ -28,7 +28,7 @@ void HonourPixelOffset(BYTE* pDib, SIZE_T nBytes, DWORD dwOffBits)
         return;
     const std::uint64_t nFileOffset = dwOffBits - sizeof(BITMAPFILEHEADER);
     const bool bRows = layout.m_dwCompression == BI_RGB || layout.m_dwCompression == BI_BITFIELDS;
-    const std::uint64_t nPixelBytes = bRows ? layout.m_nRowsSize64 : layout.m_nImageSize64;
+    const std::uint64_t nPixelBytes = bRows ? layout.m_nRowsSize64 : layout.m_nImageSize;
     if (!layout.m_bFits || nFileOffset <= layout.m_nBitsOffset || nFileOffset + nPixelBytes > nBytes)
         return;
     std::memmove(pDib + layout.m_nBitsOffset, pDib + nFileOffset, static_cast<std::size_t>(nPixelBytes));

@@ -65,14 +65,14 @@ void CDibLayout::Set(const BITMAPINFOHEADER* pHeader)
     m_nRows64 = h.biHeight < 0 ? uint64_t{0} - static_cast<uint64_t>(static_cast<std::int64_t>(h.biHeight))
                                : static_cast<uint64_t>(h.biHeight);
     m_nRowsSize64 = MulSaturated(m_nRows64, m_nRowBytes64);
-    m_nImageSize64 = h.biSizeImage != 0 ? h.biSizeImage : m_nRowsSize64;
-    m_nFullSize64 = AddSaturated(h.biSize, m_nRowsSize64);
+    const uint64_t nImageSize = h.biSizeImage != 0 ? h.biSizeImage : m_nRowsSize64;
+    uint64_t nFullSize = AddSaturated(h.biSize, m_nRowsSize64);
 
     uint64_t nOffset = h.biSize;
     if (m_dwCompression == BI_BITFIELDS) {
         m_nMasksOffset = ToDword(nOffset);
         nOffset += 3 * sizeof(DWORD);
-        m_nFullSize64 = AddSaturated(m_nFullSize64, 3 * sizeof(DWORD));
+        nFullSize = AddSaturated(nFullSize, 3 * sizeof(DWORD));
     } else {
         m_nMasksOffset = 0;
     }
@@ -80,19 +80,19 @@ void CDibLayout::Set(const BITMAPINFOHEADER* pHeader)
         m_nColors = h.biClrUsed != 0 ? h.biClrUsed : DWORD{1} << m_wBitCount;
         m_nColorTableOffset = ToDword(nOffset);
         nOffset += uint64_t{sizeof(RGBQUAD)} * m_nColors;
-        m_nFullSize64 = AddSaturated(m_nFullSize64, uint64_t{sizeof(RGBQUAD)} << m_wBitCount);
+        nFullSize = AddSaturated(nFullSize, uint64_t{sizeof(RGBQUAD)} << m_wBitCount);
     } else {
         m_nColors = 0;
         m_nColorTableOffset = 0;
     }
     m_nBitsOffset = ToDword(nOffset);
-    m_nTotalSize64 = AddSaturated(nOffset, m_nImageSize64);
+    const uint64_t nTotalSize = AddSaturated(nOffset, nImageSize);
 
-    m_nImageSize = ToDword(m_nImageSize64);
-    m_nTotalSize = ToDword(m_nTotalSize64);
-    m_nFullSize = ToDword(m_nFullSize64);
+    m_nImageSize = ToDword(nImageSize);
+    m_nTotalSize = ToDword(nTotalSize);
+    m_nFullSize = ToDword(nFullSize);
 
     m_bFits = h.biWidth >= 0 && m_nRows64 <= static_cast<uint64_t>(std::numeric_limits<LONG>::max()) &&
               m_nRowBytes64 <= static_cast<uint64_t>(std::numeric_limits<int>::max()) &&
-              m_nTotalSize64 <= kMaxDword && m_nFullSize64 <= kMaxDword;
+              nTotalSize <= kMaxDword && nFullSize <= kMaxDword;
 }

@@ -26,15 +26,13 @@ public:
     DWORD m_nColorTableOffset = 0; // offset of the colour table; 0 above 8 bits
     DWORD m_nFullSize = 0;       // size with a full colour table and biSizeImage ignored
 
-    // The same sizes without any truncation (saturated at 2^64 - 1), and whether the 32-bit
-    // fields above hold them exactly: the width is not negative, the height has a 32-bit
-    // absolute value, the row bytes fit an int, the total and full sizes fit 32 bits.
-    // A negative width gives m_nRowBytes64 = 0 (m_nRowBytes keeps the signed formula's result).
+    // The row geometry without any truncation (saturated at 2^64 - 1). A negative width gives
+    // m_nRowBytes64 = 0 (m_nRowBytes keeps the signed formula's result).
     std::uint64_t m_nRowBytes64 = 0;
     std::uint64_t m_nRows64 = 0;
-    std::uint64_t m_nImageSize64 = 0;
-    std::uint64_t m_nTotalSize64 = 0;
-    std::uint64_t m_nFullSize64 = 0;
     std::uint64_t m_nRowsSize64 = 0; // rows x row bytes: what the rows of an uncompressed picture need
+    // Whether the 32-bit fields above hold every size exactly: the width is not negative, the
+    // height has a 32-bit absolute value, the row bytes fit an int, the total and full sizes fit
+    // 32 bits.
     bool m_bFits = false;
 };
