@@ -472,9 +472,6 @@ template int CBrimlo::ScanRightOutside<true>(int, int, int) const;
 BOOL CBrimlo::BeginStandIn()
 {
     CDibData& dib = *m_pDib;
-    if (dib.m_wBitCount != 32)
-        return FALSE;
-    m_bStandIn = FALSE;
     const DWORD dwColorBits = ColorBits(dib);
     unsigned f = 31;
     while (dwColorBits & (DWORD{1} << f))

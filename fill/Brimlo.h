@@ -198,8 +198,9 @@ private:
     BOOL TakePattern(COLORREF crClear);
 
     // ---- The all-ones seed (Brimlo.cpp) ----
-    // Replaces the all-ones pixels inside the limits by a value absent from them that no colour
-    // converts to, and makes it the region value; FALSE when its scratch cannot be had.
+    // Replaces the all-ones pixels inside the limits of a 32-bit picture (no other depth holds
+    // them) by a value absent from them that no colour converts to, and makes it the region
+    // value; FALSE when its scratch cannot be had.
     BOOL BeginStandIn();
     // Gives every 32-bit pixel of value dwFrom inside the limits the value dwTo.
     void ReplaceValue(DWORD dwFrom, DWORD dwTo);
