@@ -215,6 +215,24 @@ std::vector<SMemoryCase> MemoryCases()
 
 const BYTE kMask[8] = {0xEE, 0xFF, 0xBB, 0xFF, 0xEE, 0xFF, 0xBB, 0xFF};
 
+// The case filled with FillDib through a heap that hands out at most nLimit blocks.
+struct SHeapFill {
+    SCountingHeap heap;
+    CBrimlo fill;
+    CDibData dib;
+    int nResult = 0;
+
+    SHeapFill(const SMemoryCase& k, std::size_t nLimit)
+    {
+        heap.nLimit = nLimit;
+        fill.SetAllocator(heap.Allocator());
+        if (k.bMask)
+            fill.SetMask(kMask);
+        MakeDib(dib, k.wBits, k.grid);
+        nResult = fill.FillDib(dib, nullptr, k.x, k.y, k.crFill, k.crBorder);
+    }
+};
+
 // Failing at every allocation of a fill in turn: before the fill has started (-2, picture
 // untouched), in mid-fill (-2, a part of the fill and nothing else painted); every block is
 // given back on every path.
@@ -225,34 +243,21 @@ TEST(FillMemory, EveryAllocationFailing)
         SGrid full;
         std::size_t nBlocks = 0;
         {
-            SCountingHeap heap;
-            CBrimlo fill;
-            fill.SetAllocator(heap.Allocator());
-            if (k.bMask)
-                fill.SetMask(kMask);
-            CDibData dib;
-            MakeDib(dib, k.wBits, k.grid);
-            ASSERT_EQ(fill.FillDib(dib, nullptr, k.x, k.y, k.crFill, k.crBorder), 0);
-            EXPECT_EQ(heap.nLive, 0u);
-            nBlocks = heap.nAllocated;
-            full = Read(dib);
+            const SHeapFill run(k, SIZE_MAX);
+            ASSERT_EQ(run.nResult, 0);
+            EXPECT_EQ(run.heap.nLive, 0u);
+            nBlocks = run.heap.nAllocated;
+            full = Read(run.dib);
         }
         ASSERT_GT(nBlocks, 3u);
         int nPartial = 0;
         for (std::size_t nLimit = 0; nLimit < nBlocks; ++nLimit) {
             SCOPED_TRACE(nLimit);
-            SCountingHeap heap;
-            heap.nLimit = nLimit;
-            CBrimlo fill;
-            fill.SetAllocator(heap.Allocator());
-            if (k.bMask)
-                fill.SetMask(kMask);
-            CDibData dib;
-            MakeDib(dib, k.wBits, k.grid);
-            ASSERT_EQ(fill.FillDib(dib, nullptr, k.x, k.y, k.crFill, k.crBorder), -2);
-            EXPECT_EQ(heap.nLive, 0u);
-            EXPECT_EQ(fill.m_nStackSize, 0u) << "the stack drains";
-            const SGrid after = Read(dib);
+            const SHeapFill run(k, nLimit);
+            ASSERT_EQ(run.nResult, -2);
+            EXPECT_EQ(run.heap.nLive, 0u);
+            EXPECT_EQ(run.fill.m_nStackSize, 0u) << "the stack drains";
+            const SGrid after = Read(run.dib);
             std::size_t nChanged = 0;
             for (std::size_t i = 0; i < after.values.size(); ++i) {
                 if (after.values[i] != k.grid.values[i]) {
@@ -278,17 +283,10 @@ TEST(FillMemory, FailureBeforeTheFillStarts)
         const bool bAllOnes = k.grid.At(k.x, k.y) == kAllOnes;
         const std::size_t nBefore = 2 + (bTracking ? 1 : 0) + (bAllOnes ? 1 : 0);
         for (std::size_t nLimit = 0; nLimit < nBefore; ++nLimit) {
-            SCountingHeap heap;
-            heap.nLimit = nLimit;
-            CBrimlo fill;
-            fill.SetAllocator(heap.Allocator());
-            if (k.bMask)
-                fill.SetMask(kMask);
-            CDibData dib;
-            MakeDib(dib, k.wBits, k.grid);
-            EXPECT_EQ(fill.FillDib(dib, nullptr, k.x, k.y, k.crFill, k.crBorder), -2) << nLimit;
-            EXPECT_TRUE(SamePicture(k.grid, Read(dib))) << nLimit;
-            EXPECT_EQ(heap.nLive, 0u);
+            const SHeapFill run(k, nLimit);
+            EXPECT_EQ(run.nResult, -2) << nLimit;
+            EXPECT_TRUE(SamePicture(k.grid, Read(run.dib))) << nLimit;
+            EXPECT_EQ(run.heap.nLive, 0u);
         }
     }
 }
