@@ -104,11 +104,24 @@ std::size_t CountValue(const SGrid& grid, DWORD dw)
     return std::size_t(std::count(grid.values.begin(), grid.values.end(), dw));
 }
 
+// The test window backend with its one window active, and an engine in slow-draw mode.
 struct SSlowDraw {
     CTestWindowBackend backend;
     CWindowBackendScope scope{backend};
     HWND hWnd = backend.CreateTestWindow();
-    SSlowDraw() { backend.SetActiveWindow(hWnd); }
+    CBrimlo fill;
+    SSlowDraw()
+    {
+        backend.SetActiveWindow(hWnd);
+        fill.m_bSlowDraw = TRUE;
+    }
+
+    // Makes bitmap an 8-bit section of the grid and fills it from (x, y) with TableColor(2).
+    int FillSection(CBitmap& bitmap, const SGrid& grid, int x, int y)
+    {
+        MakeSection(bitmap, 8, grid);
+        return fill.Fill(&bitmap, nullptr, x, y, TableColor(2), kNone);
+    }
 };
 
 // One repaint per painted run, each showing the bitmap with that run written back: the count of
@@ -120,12 +133,9 @@ TEST(FillSlowDraw, OneRepaintPerRun)
     const std::vector<bool> region = Component(grid, SBox{0, 0, 20, 14}, 0, 0, [](DWORD dw) { return dw == 0; });
     SSlowDraw slow;
     CBitmap bitmap;
-    MakeSection(bitmap, 8, grid);
     std::vector<std::size_t> painted;
     slow.backend.SetPaintHandler([&](HWND, const RECT&) { painted.push_back(CountValue(ReadBitmap(bitmap), 2)); });
-    CBrimlo fill;
-    fill.m_bSlowDraw = TRUE;
-    ASSERT_EQ(fill.Fill(&bitmap, nullptr, 0, 0, TableColor(2), kNone), 0);
+    ASSERT_EQ(slow.FillSection(bitmap, grid, 0, 0), 0);
     EXPECT_EQ(std::size_t(slow.backend.RepaintCount(slow.hWnd)), RunsOf(region, 21, 15));
     ASSERT_EQ(painted.size(), RunsOf(region, 21, 15));
     for (std::size_t i = 1; i < painted.size(); ++i)
@@ -135,11 +145,10 @@ TEST(FillSlowDraw, OneRepaintPerRun)
 
     // Without slow draw: no repaint, and a held Esc changes nothing.
     CBitmap again;
-    MakeSection(again, 8, grid);
     slow.backend.SetKeyDown(VK_ESCAPE, true);
-    fill.m_bSlowDraw = FALSE;
+    slow.fill.m_bSlowDraw = FALSE;
     const int nBefore = slow.backend.RepaintCount(slow.hWnd);
-    ASSERT_EQ(fill.Fill(&again, nullptr, 0, 0, TableColor(2), kNone), 0);
+    ASSERT_EQ(slow.FillSection(again, grid, 0, 0), 0);
     EXPECT_EQ(slow.backend.RepaintCount(slow.hWnd), nBefore);
     EXPECT_EQ(CountValue(ReadBitmap(again), 2), Count(region));
 }
@@ -156,11 +165,8 @@ TEST(FillSlowDraw, EscapeStopsWithinOneSegment)
         SCOPED_TRACE(k);
         SSlowDraw slow;
         CBitmap bitmap;
-        MakeSection(bitmap, 8, grid);
         slow.backend.PressKeyAfterRepaints(VK_ESCAPE, k);
-        CBrimlo fill;
-        fill.m_bSlowDraw = TRUE;
-        ASSERT_EQ(fill.Fill(&bitmap, nullptr, 0, 0, TableColor(2), kNone), 0);
+        ASSERT_EQ(slow.FillSection(bitmap, grid, 0, 0), 0);
         const int nRepaints = slow.backend.RepaintCount(slow.hWnd);
         // A segment of a maze corridor paints at most three runs.
         EXPECT_GE(nRepaints, k);
@@ -176,7 +182,7 @@ TEST(FillSlowDraw, EscapeStopsWithinOneSegment)
         for (std::size_t i = 0; i < painted.size(); ++i)
             painted[i] = after.values[i] == 2;
         EXPECT_EQ(RunsOf(painted, 21, 15), std::size_t(nRepaints)) << "every painted run was shown";
-        EXPECT_LE(fill.m_nStackSize, fill.m_nMaxStackSize);
+        EXPECT_LE(slow.fill.m_nStackSize, slow.fill.m_nMaxStackSize);
     }
 }
 
@@ -187,14 +193,11 @@ TEST(FillSlowDraw, EscapeAtTheStart)
     const SGrid grid = Cups(15, 9);
     SSlowDraw slow;
     CBitmap bitmap;
-    MakeSection(bitmap, 8, grid);
     slow.backend.SetKeyDown(VK_ESCAPE, true);
-    CBrimlo fill;
-    fill.m_bSlowDraw = TRUE;
-    ASSERT_EQ(fill.Fill(&bitmap, nullptr, 0, 0, TableColor(2), kNone), 0);
+    ASSERT_EQ(slow.FillSection(bitmap, grid, 0, 0), 0);
     EXPECT_EQ(slow.backend.RepaintCount(slow.hWnd), 0);
     EXPECT_TRUE(SamePicture(grid, ReadBitmap(bitmap)));
-    EXPECT_EQ(fill.m_nStackSize, 1u);
+    EXPECT_EQ(slow.fill.m_nStackSize, 1u);
 }
 
 // A bar with two legs, filled from the bar: once the legs are reached one leg's segment is
@@ -215,13 +218,10 @@ TEST(FillSlowDraw, EscapeLeavesThePendingSegments)
         SCOPED_TRACE(c.k);
         SSlowDraw slow;
         CBitmap bitmap;
-        MakeSection(bitmap, 8, grid);
         slow.backend.PressKeyAfterRepaints(VK_ESCAPE, c.k);
-        CBrimlo fill;
-        fill.m_bSlowDraw = TRUE;
-        ASSERT_EQ(fill.Fill(&bitmap, nullptr, 3, 0, TableColor(2), kNone), 0);
+        ASSERT_EQ(slow.FillSection(bitmap, grid, 3, 0), 0);
         EXPECT_EQ(slow.backend.RepaintCount(slow.hWnd), c.nRepaints);
-        EXPECT_EQ(fill.m_nStackSize, c.nPending);
+        EXPECT_EQ(slow.fill.m_nStackSize, c.nPending);
         EXPECT_EQ(CountValue(ReadBitmap(bitmap), 2), std::size_t(c.nRepaints == 1 ? 7 : 6 + c.nRepaints));
     }
 }
@@ -266,9 +266,7 @@ TEST(FillSlowDraw, RepaintsShowAllOnesPixelsAsThemselves)
         for (DWORD dw : ReadBitmap(bitmap).values)
             nStrange += dw != kAllOnes && dw != 0x00102030 && dw != 0x00445566;
     });
-    CBrimlo fill;
-    fill.m_bSlowDraw = TRUE;
-    ASSERT_EQ(fill.Fill(&bitmap, nullptr, 0, 0, RGB(0x44, 0x55, 0x66), kNone), 0);
+    ASSERT_EQ(slow.fill.Fill(&bitmap, nullptr, 0, 0, RGB(0x44, 0x55, 0x66), kNone), 0);
     EXPECT_GT(slow.backend.RepaintCount(slow.hWnd), 10);
     EXPECT_EQ(nStrange, 0);
     const std::vector<bool> region = Component(grid, SBox{0, 0, 14, 10}, 0, 0, [](DWORD dw) { return dw == kAllOnes; });
