@@ -28,7 +28,7 @@ SCounters CountersOf(const CBrimlo& f)
                                          << b.nDirection << ", revisits " << a.nRevisits << "/" << b.nRevisits;
 }
 
-// The ring of the first issue picture: a boundary fill with revisits.
+// The ring of the first regression picture (FillTrackingTest): a boundary fill with revisits.
 const std::vector<std::string> kRing = {".#.#", "...#", ".#..", "..#.", "#..."};
 DWORD RingLegend(char c) { return DWORD(c == '#'); }
 

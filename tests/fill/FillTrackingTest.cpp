@@ -14,14 +14,14 @@ namespace {
 COLORREF Index(unsigned k) { return TableColor(k); }
 
 // The two pictures on which the rules as first written went wrong, as boundary fills at 8 bits.
-struct SIssuePicture {
+struct SRegressionPicture {
     const char* pszName;
     std::vector<std::string> rows;
     DWORD dwBorder;
     int x, y;
 };
 
-const SIssuePicture kIssuePictures[] = {
+const SRegressionPicture kRegressionPictures[] = {
     // A segment that sticks out over a border pixel was never a revisit: the fill went round the
     // ring without end.
     {"ring", {".#.#", "...#", ".#..", ".S#.", "#..."}, 1, 1, 3},
@@ -30,7 +30,7 @@ const SIssuePicture kIssuePictures[] = {
     {"gap", {"112011210120001011", "011120102012101202", "002022122200102210", "011100110022110121"}, 2, 2, 1},
 };
 
-DWORD IssueLegend(char c)
+DWORD RegressionLegend(char c)
 {
     switch (c) {
     case '#': return 1;
@@ -40,11 +40,11 @@ DWORD IssueLegend(char c)
     }
 }
 
-TEST(FillTracking, IssuePicturesEndWithTheWholeRegionPainted)
+TEST(FillTracking, RegressionPicturesEndWithTheWholeRegionPainted)
 {
-    for (const SIssuePicture& p : kIssuePictures) {
+    for (const SRegressionPicture& p : kRegressionPictures) {
         SCOPED_TRACE(p.pszName);
-        const SGrid grid = Picture(p.rows, IssueLegend);
+        const SGrid grid = Picture(p.rows, RegressionLegend);
         for (WORD wBits : {WORD(2), WORD(4), WORD(8), WORD(24)}) {
             SCOPED_TRACE(wBits);
             SFillCase c;
@@ -59,7 +59,7 @@ TEST(FillTracking, IssuePicturesEndWithTheWholeRegionPainted)
     }
     // The ring again with a fill colour that stays inside the region (0 differs from the border):
     // every painted pixel still looks like a region pixel.
-    const SGrid ring = Picture(kIssuePictures[0].rows, IssueLegend);
+    const SGrid ring = Picture(kRegressionPictures[0].rows, RegressionLegend);
     SFillCase c;
     c.x = 1;
     c.y = 3;
