@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 const CRuntimeClass CDibData::s_runtimeClass = {"CDibData", sizeof(CDibData), &CObject::s_runtimeClass,
                                                 nullptr};
@@ -174,6 +175,22 @@ BOOL CDibData::Destroy()
     m_nPixelWidth = 0;
     m_nPixelRows = 0;
     return TRUE;
+}
+
+void CDibData::Swap(CDibData& other) noexcept
+{
+    std::swap(m_hDib, other.m_hDib);
+    std::swap(m_pInfoHeader, other.m_pInfoHeader);
+    std::swap(m_pBits, other.m_pBits);
+    std::swap(m_ppRows, other.m_ppRows);
+    std::swap(m_pColorTable, other.m_pColorTable);
+    std::swap(m_wBitCount, other.m_wBitCount);
+    std::swap(m_nColors, other.m_nColors);
+    std::swap(m_dwMask, other.m_dwMask);
+    std::swap(m_wShift, other.m_wShift);
+    std::swap(m_wLoss, other.m_wLoss);
+    std::swap(m_nPixelWidth, other.m_nPixelWidth);
+    std::swap(m_nPixelRows, other.m_nPixelRows);
 }
 
 void CDibData::SetDefaultMasks(WORD wBitCount)

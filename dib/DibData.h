@@ -148,6 +148,9 @@ public:
 private:
     HGLOBAL AllocDibBlock(CBitmap* pBitmap);
 
+    // Exchanges the whole state of two objects, blocks and locks included; cannot fail.
+    void Swap(CDibData& other) noexcept;
+
     // The scans share one routine; bRight picks the direction, bEqual the sense.
     template <bool bRight, bool bEqual>
     int Scan(int x, int y, int nBound, DWORD dwValue) const;

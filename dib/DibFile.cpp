@@ -118,13 +118,9 @@ HBITMAP CDibData::CreateSectionBitmap()
                                     DIB_RGB_COLORS, &pvBits, nullptr, 0);
         if (hSection == nullptr)
             return nullptr;
-        Destroy();
-        CGlobalBlock block(pWide->Detach());
-        if (!Attach(block.Get())) {
-            DeleteObject(hSection);
-            return nullptr;
-        }
-        block.Release();
+        // The object takes the 4-bit picture only now that nothing can fail any more, so a
+        // failed call leaves it as it was; the 2-bit picture goes with pWide.
+        Swap(*pWide);
     } else {
         void* pvBits = nullptr;
         hSection = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(m_pInfoHeader), DIB_RGB_COLORS,
