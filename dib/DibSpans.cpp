@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 // The scans treat a row as a string of bits, most significant bit of each byte first, in which
@@ -11,7 +12,8 @@
 // bits of that string in order, so one XOR with the value repeated over the window and one
 // carry-free lane test find every pixel that stops the scan, 64 / b pixels at a time, at every
 // depth that divides 64 (1, 2, 4, 8, 16, 32). 24-bit pixels are compared one by one, an Equal
-// scan skipping twelve equal bytes at a time.
+// scan skipping twelve equal bytes at a time. Every scan first compares its first two pixels
+// directly: in narrow regions most runs end there, before a window would pay for its setup.
 
 namespace {
 
@@ -20,44 +22,35 @@ using std::uint64_t;
 constexpr DWORD kNoValue = 0xFFFFFFFF;
 constexpr uint64_t kAllBits = ~uint64_t{0};
 
-// Facts of the depths whose pixels tile a 64-bit window, indexed by log2 of the depth. The lane
-// tops are the first bit of each pixel in the window; for the sub-byte depths bPixelMask holds a
-// pixel's own bits and bRepeat makes a fill byte from a pixel.
-struct SLaneDepth {
+// The last and the first bit of every pixel of a window, at a depth that divides 64.
+constexpr uint64_t LaneBottoms(unsigned nBits) { return kAllBits / ((uint64_t{1} << nBits) - 1); }
+constexpr uint64_t LaneTops(unsigned nBits) { return LaneBottoms(nBits) << (nBits - 1); }
+static_assert(LaneTops(1) == kAllBits && LaneTops(8) == 0x8080808080808080u && LaneTops(32) == 0x8000000080000000u);
+
+// Facts of the sub-byte depths, indexed by log2 of the depth: a pixel's own bits, and the factor
+// that repeats a pixel over a byte.
+struct SSubByteDepth {
     WORD wBits;
-    uint64_t qwLaneTops;
     BYTE bPixelMask;
     BYTE bRepeat;
 };
 
-constexpr uint64_t LaneTops(unsigned nBits) { return (kAllBits / ((uint64_t{1} << nBits) - 1)) << (nBits - 1); }
-
-constexpr SLaneDepth s_laneDepths[] = {
-    {1, LaneTops(1), 0x01, 0xFF}, {2, LaneTops(2), 0x03, 0x55},  {4, LaneTops(4), 0x0F, 0x11},
-    {8, LaneTops(8), 0xFF, 0},    {16, LaneTops(16), 0xFF, 0}, {32, LaneTops(32), 0xFF, 0},
-};
-static_assert(LaneTops(8) == 0x8080808080808080u && LaneTops(32) == 0x8000000080000000u);
+constexpr SSubByteDepth s_subByteDepths[] = {{1, 0x01, 0xFF}, {2, 0x03, 0x55}, {4, 0x0F, 0x11}};
 
 constexpr bool IndexedByShift()
 {
-    for (unsigned i = 0; i < sizeof s_laneDepths / sizeof s_laneDepths[0]; ++i) {
-        if (s_laneDepths[i].wBits != 1u << i)
+    for (unsigned i = 0; i < sizeof s_subByteDepths / sizeof s_subByteDepths[0]; ++i) {
+        if (s_subByteDepths[i].wBits != 1u << i)
             return false;
     }
     return true;
 }
 static_assert(IndexedByShift(), "entry i describes 2^i bits");
 
-// The facts of a depth of the table, or null (24 bits and unsupported counts).
-const SLaneDepth* LaneDepth(WORD wBits)
-{
-    if (wBits == 0 || (wBits & (wBits - 1)) != 0 || wBits > 32)
-        return nullptr;
-    return &s_laneDepths[__builtin_ctz(wBits)];
-}
+constexpr unsigned Log2(unsigned n) { return n > 1 ? 1 + Log2(n / 2) : 0; }
 
 // The byte a 1-, 2- or 4-bit value fills a byte with: any nonzero value is 1 at 1 bit.
-BYTE FillByte(const SLaneDepth& d, DWORD dwValue)
+BYTE FillByte(const SSubByteDepth& d, DWORD dwValue)
 {
     const DWORD dwPixel = d.wBits == 1 ? DWORD{dwValue != 0} : dwValue & d.bPixelMask;
     return static_cast<BYTE>(dwPixel * d.bRepeat);
@@ -69,6 +62,14 @@ uint64_t FromBigEndian(uint64_t qw)
         return __builtin_bswap64(qw);
     else
         return qw;
+}
+
+uint64_t ToLittleEndian(uint64_t qw)
+{
+    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
+        return qw;
+    else
+        return __builtin_bswap64(qw);
 }
 
 uint64_t LoadWindow(const BYTE* p)
@@ -99,59 +100,99 @@ uint64_t RangeMask(uint64_t nBegin, uint64_t nEnd, uint64_t nOrigin, std::size_t
     return qwFrom & ~qwBelow;
 }
 
-// The scan's comparison, prepared once per call: the value repeated over a window.
-struct SScanSetup {
-    unsigned nBits;
-    uint64_t qwPattern;
-    uint64_t qwLaneTops;
-};
-
-SScanSetup MakeScanSetup(const SLaneDepth& d, DWORD dwValue)
+// The 16- or 32-bit little-endian word at p, in one load: GCC does not merge byte-wise reads.
+template <class Word>
+DWORD LoadLittleEndian(const BYTE* p)
 {
-    // The pixel as its bits lie in the row's bit string: a sub-byte pixel's own bits, or the
-    // pixel's bytes in memory order, first byte on top.
-    uint64_t qwPixel = 0;
-    if (d.wBits < 8) {
-        qwPixel = FillByte(d, dwValue) & d.bPixelMask;
+    Word w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
+        return w;
+    else if constexpr (sizeof w == 2)
+        return __builtin_bswap16(w);
+    else
+        return __builtin_bswap32(w);
+}
+
+// Pixel x of a row as a number: the bits under its mask at 1, 2 and 4 bits, its bytes in
+// little-endian order at 8 to 32 bits (24 bits: blue + green * 0x100 + red * 0x10000).
+template <unsigned kBits>
+DWORD PixelAt(const BYTE* pRow, int x)
+{
+    const auto n = static_cast<std::size_t>(x);
+    if constexpr (kBits < 8) {
+        const std::size_t nBit = n * kBits;
+        return (pRow[nBit >> 3] >> (8 - kBits - (nBit & 7))) & s_subByteDepths[Log2(kBits)].bPixelMask;
+    } else if constexpr (kBits == 8) {
+        return pRow[n];
+    } else if constexpr (kBits == 24) {
+        const BYTE* p = pRow + 3 * n;
+        return LoadLittleEndian<std::uint16_t>(p) | (DWORD{p[2]} << 16);
     } else {
-        for (unsigned i = 0; i < d.wBits / 8u; ++i)
-            qwPixel = (qwPixel << 8) | ((dwValue >> (8 * i)) & 0xFF);
+        using Word = std::conditional_t<kBits == 16, std::uint16_t, std::uint32_t>;
+        return LoadLittleEndian<Word>(pRow + n * sizeof(Word));
     }
-    const uint64_t qwRepeat = d.qwLaneTops >> (d.wBits - 1); // a 1 at the bottom of every lane
-    return {d.wBits, qwPixel * qwRepeat, d.qwLaneTops};
+}
+
+// The number PixelAt gives for a pixel that equals the value: its low bits (at 1 bit, 1 for any
+// nonzero value), the whole value at 24 and 32 bits, so that above 0xFFFFFF no 24-bit pixel matches.
+template <unsigned kBits>
+DWORD Comparand(DWORD dwValue)
+{
+    if constexpr (kBits == 1)
+        return DWORD{dwValue != 0};
+    else if constexpr (kBits == 24 || kBits == 32)
+        return dwValue;
+    else
+        return dwValue & ((DWORD{1} << kBits) - 1);
+}
+
+// The comparand as every lane of a window holds it: a pixel's bits in the row's bit string are
+// its sub-byte bits, or its bytes in memory order, first byte on top.
+template <unsigned kBits>
+uint64_t WindowPattern(DWORD dwPixel)
+{
+    uint64_t qwPixel = dwPixel;
+    if constexpr (kBits > 8) {
+        qwPixel = 0;
+        for (unsigned i = 0; i < kBits / 8; ++i)
+            qwPixel = (qwPixel << 8) | ((dwPixel >> (8 * i)) & 0xFF);
+    }
+    return qwPixel * LaneBottoms(kBits);
 }
 
 // Marks the first bit of every pixel of the window that stops the scan: one that differs from
-// the value (bEqual) or one that equals it. No carry crosses a lane, so lanes never mix.
-template <bool bEqual>
-uint64_t StopLanes(uint64_t qwWindow, const SScanSetup& s)
+// the pattern (bEqual) or one that equals it. No carry crosses a lane, so lanes never mix.
+template <unsigned kBits, bool bEqual>
+uint64_t StopLanes(uint64_t qwWindow, uint64_t qwPattern)
 {
-    const uint64_t qwDiff = qwWindow ^ s.qwPattern;
-    const uint64_t qwLow = ~s.qwLaneTops;
-    const uint64_t qwDiffers = (((qwDiff & qwLow) + qwLow) | qwDiff) & s.qwLaneTops;
-    return bEqual ? qwDiffers : qwDiffers ^ s.qwLaneTops;
+    constexpr uint64_t qwTops = LaneTops(kBits);
+    constexpr uint64_t qwLow = ~qwTops;
+    const uint64_t qwDiff = qwWindow ^ qwPattern;
+    const uint64_t qwDiffers = (((qwDiff & qwLow) + qwLow) | qwDiff) & qwTops;
+    return bEqual ? qwDiffers : qwDiffers ^ qwTops;
 }
 
 // The first pixel of [nFirst, nLast] from the scan's start (nFirst to the right, nLast to the
 // left) that stops it, or -1. Reads only the bytes that hold pixels of the range; the windows
 // between the two ends are tested whole, without a range mask.
-template <bool bRight, bool bEqual>
-int ScanWindows(const BYTE* pRow, const SScanSetup& s, int nFirst, int nLast)
+template <unsigned kBits, bool bRight, bool bEqual>
+int ScanWindows(const BYTE* pRow, uint64_t qwPattern, int nFirst, int nLast)
 {
     constexpr std::size_t kWindow = sizeof(uint64_t);
-    const uint64_t nBegin = static_cast<uint64_t>(nFirst) * s.nBits;
-    const uint64_t nEnd = (static_cast<uint64_t>(nLast) + 1) * s.nBits;
+    const uint64_t nBegin = static_cast<uint64_t>(nFirst) * kBits;
+    const uint64_t nEnd = (static_cast<uint64_t>(nLast) + 1) * kBits;
     const std::size_t nByteBegin = nBegin >> 3;
     const std::size_t nByteEnd = (nEnd + 7) >> 3;
     // The pixel of the first marked lane in scan order within the window at byte nOrigin.
-    const auto pixelAt = [&s](std::size_t nOrigin, uint64_t qwStops) {
+    const auto pixelAt = [](std::size_t nOrigin, uint64_t qwStops) {
         const unsigned nBit = bRight ? static_cast<unsigned>(__builtin_clzll(qwStops))
                                      : 63u - static_cast<unsigned>(__builtin_ctzll(qwStops));
-        return static_cast<int>((uint64_t{8} * nOrigin + nBit) / s.nBits);
+        return static_cast<int>((uint64_t{8} * nOrigin + nBit) / kBits);
     };
     // An end window: partly loaded or partly outside the range.
     const auto testEnd = [&](std::size_t nOrigin, std::size_t nBytes) {
-        return StopLanes<bEqual>(LoadWindow(pRow + nOrigin, nBytes), s) &
+        return StopLanes<kBits, bEqual>(LoadWindow(pRow + nOrigin, nBytes), qwPattern) &
                RangeMask(nBegin, nEnd, uint64_t{8} * nOrigin, nBytes);
     };
     if constexpr (bRight) {
@@ -160,7 +201,7 @@ int ScanWindows(const BYTE* pRow, const SScanSetup& s, int nFirst, int nLast)
             if (const uint64_t qwStops = testEnd(nOrigin, kWindow))
                 return pixelAt(nOrigin, qwStops);
             for (nOrigin += kWindow; nByteEnd - nOrigin > kWindow; nOrigin += kWindow) {
-                if (const uint64_t qwStops = StopLanes<bEqual>(LoadWindow(pRow + nOrigin), s))
+                if (const uint64_t qwStops = StopLanes<kBits, bEqual>(LoadWindow(pRow + nOrigin), qwPattern))
                     return pixelAt(nOrigin, qwStops);
             }
         }
@@ -172,7 +213,7 @@ int ScanWindows(const BYTE* pRow, const SScanSetup& s, int nFirst, int nLast)
             if (const uint64_t qwStops = testEnd(nLimit - kWindow, kWindow))
                 return pixelAt(nLimit - kWindow, qwStops);
             for (nLimit -= kWindow; nLimit - nByteBegin > kWindow; nLimit -= kWindow) {
-                if (const uint64_t qwStops = StopLanes<bEqual>(LoadWindow(pRow + nLimit - kWindow), s))
+                if (const uint64_t qwStops = StopLanes<kBits, bEqual>(LoadWindow(pRow + nLimit - kWindow), qwPattern))
                     return pixelAt(nLimit - kWindow, qwStops);
             }
         }
@@ -205,21 +246,54 @@ int Scan24(const BYTE* pRow, DWORD dwValue, int x, int nBound)
                     i -= 4;
             }
         }
-        const BYTE* p = at(i);
-        const DWORD dwPixel = DWORD{p[0]} | (DWORD{p[1]} << 8) | (DWORD{p[2]} << 16);
-        if ((dwPixel == dwValue) != bEqual)
+        if ((PixelAt<24>(pRow, i) == dwValue) != bEqual)
             return i;
         if (i == nBound)
             return -1;
     }
 }
 
-// Fills nBytes (a multiple of the pixel size) with the pattern's bytes, eight at a time.
+// The first pixel from x to nBound (both on the row) that stops the scan, or -1, for a scan
+// that has passed its first two pixels; dwPixel is the Comparand of the value. Kept out of line, so that the short scans stay a leaf
+// that saves no registers.
+template <unsigned kBits, bool bRight, bool bEqual>
+[[gnu::noinline]] int ScanLong(const BYTE* pRow, DWORD dwPixel, int x, int nBound)
+{
+    if constexpr (kBits == 24)
+        return Scan24<bRight, bEqual>(pRow, dwPixel, x, nBound);
+    else
+        return ScanWindows<kBits, bRight, bEqual>(pRow, WindowPattern<kBits>(dwPixel), bRight ? x : nBound,
+                                                  bRight ? nBound : x);
+}
+
+// The first pixel from x to nBound (both on the row) that stops the scan, or -1. The first two
+// pixels are compared one by one: most runs of narrow regions end there.
+template <unsigned kBits, bool bRight, bool bEqual>
+int ScanRow(const BYTE* pRow, DWORD dwValue, int x, int nBound)
+{
+    const DWORD dwPixel = Comparand<kBits>(dwValue);
+    for (int nDirect = 0; nDirect < 2; ++nDirect) {
+        if ((PixelAt<kBits>(pRow, x) == dwPixel) != bEqual)
+            return x;
+        if (x == nBound)
+            return -1;
+        x += bRight ? 1 : -1;
+    }
+    return ScanLong<kBits, bRight, bEqual>(pRow, dwPixel, x, nBound);
+}
+
+// Fills nBytes (a multiple of the pixel size) with the pattern's bytes, repeated every pixel:
+// eight at a time, then four, two and one, so that a short run costs a few fixed-size stores.
 void StoreRepeated(BYTE* p, std::size_t nBytes, const BYTE (&pattern)[8])
 {
     for (; nBytes >= sizeof pattern; nBytes -= sizeof pattern, p += sizeof pattern)
         std::memcpy(p, pattern, sizeof pattern);
-    std::memcpy(p, pattern, nBytes);
+    for (std::size_t nPiece = 4; nPiece != 0; nPiece /= 2) {
+        if ((nBytes & nPiece) != 0) {
+            std::memcpy(p, pattern, nPiece);
+            p += nPiece;
+        }
+    }
 }
 
 void MergeByte(BYTE& b, BYTE bFill, unsigned nMask)
@@ -244,16 +318,19 @@ BOOL CDibData::FillSpan(int x1, int x2, int y, DWORD dwValue)
     const auto nCount = static_cast<std::size_t>(x2) - n1 + 1;
     switch (m_wBitCount) {
     case 8:
-        std::memset(pRow + n1, static_cast<BYTE>(dwValue), nCount);
-        return TRUE;
     case 16:
     case 32: {
+        // Long 8-bit runs go to memset; every other run is stored a pattern word at a time.
         const std::size_t nPixelBytes = m_wBitCount / 8u;
-        BYTE pattern[8];
-        for (std::size_t i = 0; i < sizeof pattern; i += nPixelBytes) {
-            for (std::size_t j = 0; j < nPixelBytes; ++j)
-                pattern[i + j] = static_cast<BYTE>(dwValue >> (8 * j));
+        if (nPixelBytes == 1 && nCount >= 16) {
+            std::memset(pRow + n1, static_cast<BYTE>(dwValue), nCount);
+            return TRUE;
         }
+        // The pixel's bytes, low byte first, repeated over eight bytes.
+        const uint64_t qwPixel = m_wBitCount == 32 ? dwValue : dwValue & ((DWORD{1} << m_wBitCount) - 1);
+        const uint64_t qwPattern = ToLittleEndian(qwPixel * LaneBottoms(m_wBitCount));
+        BYTE pattern[8];
+        std::memcpy(pattern, &qwPattern, sizeof pattern);
         StoreRepeated(pRow + nPixelBytes * n1, nPixelBytes * nCount, pattern);
         return TRUE;
     }
@@ -277,7 +354,7 @@ BOOL CDibData::FillSpan(int x1, int x2, int y, DWORD dwValue)
     case 1:
     case 2:
     case 4: {
-        const SLaneDepth& d = *LaneDepth(m_wBitCount);
+        const SSubByteDepth& d = s_subByteDepths[Log2(m_wBitCount)];
         const BYTE bFill = FillByte(d, dwValue);
         const std::size_t nBit1 = n1 * d.wBits;
         const std::size_t nBit2 = static_cast<std::size_t>(x2) * d.wBits;
@@ -310,19 +387,37 @@ int CDibData::Scan(int x, int y, int nBound, DWORD dwValue) const
 {
     // Bound + 1 or - 1, kept inside the int range.
     const int nNone = bRight ? (nBound == INT_MAX ? INT_MAX : nBound + 1) : (nBound == INT_MIN ? INT_MIN : nBound - 1);
-    if (nBound < 0 || x < 0 || x >= m_nPixelWidth || y < 0 || y >= m_nPixelRows || dwValue == kNoValue ||
-        nBound >= m_nPixelWidth)
+    // The extents are never negative, so one unsigned comparison tests both ends.
+    const auto inside = [](int n, int nExtent) { return static_cast<unsigned>(n) < static_cast<unsigned>(nExtent); };
+    if (!inside(x, m_nPixelWidth) || !inside(nBound, m_nPixelWidth) || !inside(y, m_nPixelRows) || dwValue == kNoValue)
         return nNone;
     if (bRight ? x > nBound : x < nBound)
         return x;
     const BYTE* pRow = m_ppRows[y];
     int nFound;
-    if (m_wBitCount == 24) {
-        nFound = Scan24<bRight, bEqual>(pRow, dwValue, x, nBound);
-    } else if (const SLaneDepth* pDepth = LaneDepth(m_wBitCount)) {
-        nFound = ScanWindows<bRight, bEqual>(pRow, MakeScanSetup(*pDepth, dwValue), bRight ? x : nBound,
-                                             bRight ? nBound : x);
-    } else {
+    switch (m_wBitCount) {
+    case 1:
+        nFound = ScanRow<1, bRight, bEqual>(pRow, dwValue, x, nBound);
+        break;
+    case 2:
+        nFound = ScanRow<2, bRight, bEqual>(pRow, dwValue, x, nBound);
+        break;
+    case 4:
+        nFound = ScanRow<4, bRight, bEqual>(pRow, dwValue, x, nBound);
+        break;
+    case 8:
+        nFound = ScanRow<8, bRight, bEqual>(pRow, dwValue, x, nBound);
+        break;
+    case 16:
+        nFound = ScanRow<16, bRight, bEqual>(pRow, dwValue, x, nBound);
+        break;
+    case 24:
+        nFound = ScanRow<24, bRight, bEqual>(pRow, dwValue, x, nBound);
+        break;
+    case 32:
+        nFound = ScanRow<32, bRight, bEqual>(pRow, dwValue, x, nBound);
+        break;
+    default:
         return x;
     }
     return nFound < 0 ? nNone : nFound;

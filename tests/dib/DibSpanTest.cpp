@@ -106,8 +106,12 @@ TEST(DibSpans, FillSpanMatchesThePixelModelAtEveryDepth)
                 const auto* pBlock = reinterpret_cast<const BYTE*>(pDib->m_pInfoHeader);
                 std::uniform_int_distribution<int> column(-8, nWidth + 8);
                 std::uniform_int_distribution<int> row(-1, nHeight);
-                for (int nCall = 0; nCall < 200; ++nCall) {
-                    const int x1 = column(rng), x2 = column(rng), y = row(rng);
+                // Every other run is short, one to ten pixels in either order, as in narrow
+                // regions; the others have two random ends.
+                std::uniform_int_distribution<int> shortRun(-9, 9);
+                for (int nCall = 0; nCall < 400; ++nCall) {
+                    const int x1 = column(rng), y = row(rng);
+                    const int x2 = nCall % 2 == 0 ? column(rng) : x1 + shortRun(rng);
                     const DWORD v = RandomSpanValue(rng, wBits, RandomBits(rng, wBits));
                     SCOPED_TRACE(::testing::Message() << wBits << " bits, width " << nWidth << ", height "
                                                       << nSign * nHeight << ": FillSpan(" << x1 << ", " << x2
