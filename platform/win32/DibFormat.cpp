@@ -308,8 +308,16 @@ CValueConverter::CValueConverter(const DibFormat& src, const DibFormat& dst)
 {
     if (!m_bIdentity && src.HasPalette()) {
         m_fromIndex.resize(SIZE_T{1} << src.wBitCount);
-        for (SIZE_T i = 0; i < m_fromIndex.size(); ++i)
+        bool bKeepsIndices = dst.wBitCount == src.wBitCount;
+        for (SIZE_T i = 0; i < m_fromIndex.size(); ++i) {
             m_fromIndex[i] = m_dst.ToValue(m_src.ToColor(static_cast<DWORD>(i)));
+            bKeepsIndices = bKeepsIndices && m_fromIndex[i] == i;
+        }
+        // Tables that differ but send every index to itself copy values unchanged as well.
+        if (bKeepsIndices) {
+            m_bIdentity = true;
+            m_fromIndex.clear();
+        }
     }
 }
 
@@ -337,14 +345,23 @@ void ConvertPixels(const DibFormat& src, const BYTE* pSrcBits, LONG ySrc, LONG x
     const BYTE* pSrcRow = pSrcBits + src.RowOffset(ySrc);
     BYTE* pDstRow = pDstBits + dst.RowOffset(yDst);
     const WORD wBits = src.wBitCount;
-    const bool bByteAligned = wBits >= 8 ||
-                              ((static_cast<SIZE_T>(xSrc) * wBits) % 8 == 0 &&
-                               (static_cast<SIZE_T>(xDst) * wBits) % 8 == 0 &&
-                               (static_cast<SIZE_T>(nCount) * wBits) % 8 == 0);
-    if (convert.IsIdentity() && bByteAligned) {
-        std::memmove(pDstRow + static_cast<SIZE_T>(xDst) * wBits / 8,
-                     pSrcRow + static_cast<SIZE_T>(xSrc) * wBits / 8,
-                     static_cast<SIZE_T>(nCount) * wBits / 8);
+    const SIZE_T nSrcBit = static_cast<SIZE_T>(xSrc) * wBits;
+    const SIZE_T nDstBit = static_cast<SIZE_T>(xDst) * wBits;
+    if (convert.IsIdentity() && nSrcBit % 8 == 0 && nDstBit % 8 == 0) {
+        // Whole bytes move as they are; a last byte that the run covers only in part (1 and 4
+        // bits) takes the run's leading bits and keeps the bits of the pixels after it, as
+        // WritePixelValue would.
+        const BYTE* pFrom = pSrcRow + nSrcBit / 8;
+        BYTE* pTo = pDstRow + nDstBit / 8;
+        const SIZE_T nRunBits = static_cast<SIZE_T>(nCount) * wBits;
+        const SIZE_T nWhole = nRunBits / 8;
+        const unsigned nRest = static_cast<unsigned>(nRunBits % 8);
+        const BYTE last = nRest != 0 ? pFrom[nWhole] : 0; // first: overlapping runs would lose it
+        std::memmove(pTo, pFrom, nWhole);
+        if (nRest != 0) {
+            const unsigned nKeep = 0xFFu >> nRest;
+            pTo[nWhole] = static_cast<BYTE>((pTo[nWhole] & nKeep) | (last & ~nKeep));
+        }
         return;
     }
     for (LONG i = 0; i < nCount; ++i) {

@@ -91,12 +91,14 @@ private:
 bool SameValueMeaning(const DibFormat& a, const DibFormat& b);
 
 // Converts pixel values of a source format into values of a target format. Identical meanings
-// copy; palette targets take the nearest colour (remembered per colour).
+// copy, and so do palettes of one depth whose every index converts to itself; palette targets
+// take the nearest colour (remembered per colour).
 class CValueConverter {
 public:
     // Both formats must outlive the converter.
     CValueConverter(const DibFormat& src, const DibFormat& dst);
 
+    // True when both formats have one depth and every value converts to itself.
     bool IsIdentity() const { return m_bIdentity; }
     DWORD operator()(DWORD dwValue);
 
@@ -109,7 +111,9 @@ private:
 };
 
 // Converts nCount pixels of picture row ySrc (columns from xSrc) of one DIB into row yDst
-// (columns from xDst) of another. The ranges must lie inside both pictures.
+// (columns from xDst) of another. The ranges must lie inside both pictures. Only the run's
+// pixels change: the target's other bits, its row padding included, stay. An identity
+// conversion whose runs start on byte boundaries copies bytes (memmove) instead of values.
 void ConvertPixels(const DibFormat& src, const BYTE* pSrcBits, LONG ySrc, LONG xSrc,
                    const DibFormat& dst, BYTE* pDstBits, LONG yDst, LONG xDst, LONG nCount,
                    CValueConverter& convert);

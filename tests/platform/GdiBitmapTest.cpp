@@ -2,6 +2,7 @@
 // format, checked against the plain colour model of GdiTestSupport.h.
 #include "GdiTestSupport.h"
 
+#include <algorithm>
 
 using namespace gdi_test;
 
@@ -236,6 +237,307 @@ TEST_F(GdiBitmap, SetDIBitsConvertsFromEveryFormat)
                 }
             }
             DeleteObject(hTarget);
+        }
+    }
+}
+
+namespace {
+
+// How the DIB's colour table relates to the section's test palette in a SetDIBits case.
+enum class Table { Same, Nudged, Reversed };
+
+// A section format and the DIB format it exchanges rows with; row orders are set per trial.
+struct OwnDepthCase {
+    const char* name;
+    Format section;
+    Format dib;
+    Table table;      // SetDIBits only: GetDIBits reports the section's own table
+    bool keepsValues; // raw values copy unchanged; else they convert through their colours
+};
+
+// One exchange: the case, both row orders and the scan range asked for.
+struct OwnDepthTrial {
+    static constexpr int W = 13; // padding at every depth but 32, a part byte at 1 and 4 bits
+    static constexpr int H = 5;
+    static constexpr BYTE kSentinel = 0xA5;
+
+    Format section;
+    Format dib;
+    UINT start, count;
+
+    int Bpp() const { return section.bits; }
+    int Stride() const { return RowBytes(W, section.bits); }
+    size_t ImageBytes() const { return static_cast<size_t>(Stride()) * H; }
+    UINT First() const { return std::min<UINT>(start, H); }
+    UINT End() const { return static_cast<UINT>(std::min<size_t>(size_t{start} + count, H)); }
+    int Lines() const { return static_cast<int>(End() - First()); }
+    // The picture row (from the top) of the DIB's scan line s.
+    int RowOfScan(UINT s) const { return dib.topDown ? int(s) : H - 1 - int(s); }
+};
+
+// Bit number bit of a row, counted from the most significant bit of its first byte.
+bool RowBit(const BYTE* row, int bit)
+{
+    return ((row[bit / 8] >> (7 - bit % 8)) & 1) != 0;
+}
+
+// The bytes of picture row y (from the top) of rows of the given orientation.
+const BYTE* PictureRow(const BYTE* bits, int stride, int height, bool topDown, int y)
+{
+    return bits + static_cast<size_t>(topDown ? y : height - 1 - y) * stride;
+}
+
+// The test palette, each entry's green nudged by one (every index still nearest to itself), or
+// the palette reversed.
+std::vector<RGBQUAD> CaseTable(WORD bits, Table table)
+{
+    std::vector<RGBQUAD> colors = TestPalette(bits);
+    if (table == Table::Nudged) {
+        for (RGBQUAD& q : colors)
+            q.rgbGreen = static_cast<BYTE>(q.rgbGreen ^ 1);
+    } else if (table == Table::Reversed) {
+        std::reverse(colors.begin(), colors.end());
+    }
+    return colors;
+}
+
+// Random bytes none of which is the sentinel, so that a byte written where none should be shows.
+std::vector<BYTE> RandomBytesWithout(size_t count, BYTE sentinel, std::mt19937& rng)
+{
+    std::vector<BYTE> bytes(count);
+    for (BYTE& b : bytes) {
+        b = static_cast<BYTE>(rng());
+        if (b == sentinel)
+            b = static_cast<BYTE>(~sentinel);
+    }
+    return bytes;
+}
+
+// A copied pixel: the source's raw value, or the target model's conversion of its colour.
+void ExpectCopiedPixel(const OwnDepthCase& c, const Model& from, DWORD source, const Model& to,
+                       DWORD actual, int x, int y)
+{
+    if (c.keepsValues) {
+        ASSERT_EQ(Hex(actual), Hex(source)) << "pixel " << x << "," << y;
+    } else {
+        ASSERT_EQ(Hex(RawColor(to, actual)), Hex(to.Stored(RawColor(from, source))))
+            << "pixel " << x << "," << y;
+    }
+}
+
+// GetDIBits from a section of random bytes into a buffer of sentinels: the lines of the range
+// fill the buffer from its start, top-down; every other bit stays a sentinel bit and the
+// section is unchanged.
+void CheckGetDIBits(const OwnDepthCase& c, const OwnDepthTrial& t, HDC hdc, std::mt19937& rng)
+{
+    const int W = OwnDepthTrial::W, H = OwnDepthTrial::H;
+    void* pBits = nullptr;
+    const COwned section(MakeBitmap(t.section, W, H, &pBits));
+    ASSERT_NE(pBits, nullptr);
+    auto* sectionBits = static_cast<BYTE*>(pBits);
+    const std::vector<BYTE> original = RandomBytesWithout(t.ImageBytes(), t.kSentinel, rng);
+    std::memcpy(sectionBits, original.data(), t.ImageBytes());
+
+    Info info = MakeInfo(t.dib, W, H, false);
+    std::vector<BYTE> buffer(t.ImageBytes(), t.kSentinel);
+    ASSERT_EQ(GetDIBits(hdc, section.bitmap(), t.start, t.count, buffer.data(), info.Get(),
+                        DIB_RGB_COLORS),
+              t.Lines());
+    const Model sectionModel = ModelOf(t.section);
+    const Model dibModel = ModelOf(t.dib);
+    for (int m = 0; m < H; ++m) {
+        const BYTE* row = buffer.data() + static_cast<size_t>(m) * t.Stride();
+        const bool copied = m < t.Lines();
+        for (int x = 0; copied && x < W; ++x) {
+            const int y = t.RowOfScan(t.First() + UINT(m));
+            ExpectCopiedPixel(c, sectionModel,
+                              RawPixel(sectionBits, W, H, t.Bpp(), t.section.topDown, x, y),
+                              dibModel, RawPixel(row, W, 1, t.Bpp(), true, x, 0), x, m);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+        for (int bit = copied ? W * t.Bpp() : 0; bit < 8 * t.Stride(); ++bit)
+            ASSERT_EQ(RowBit(row, bit), RowBit(&t.kSentinel, bit % 8))
+                << "buffer row " << m << ", bit " << bit << " was written";
+    }
+    EXPECT_EQ(std::memcmp(sectionBits, original.data(), t.ImageBytes()), 0)
+        << "GetDIBits changed the section";
+}
+
+// SetDIBits of random lines into a section of random bytes: the picture rows of the range get
+// the lines' pixels; the other rows, and every bit after a row's last pixel, keep their bits.
+void CheckSetDIBits(const OwnDepthCase& c, const OwnDepthTrial& t, std::mt19937& rng)
+{
+    const int W = OwnDepthTrial::W, H = OwnDepthTrial::H;
+    void* pBits = nullptr;
+    const COwned section(MakeBitmap(t.section, W, H, &pBits));
+    ASSERT_NE(pBits, nullptr);
+    auto* sectionBits = static_cast<BYTE*>(pBits);
+    const std::vector<BYTE> original = RandomBytesWithout(t.ImageBytes(), t.kSentinel, rng);
+    std::memcpy(sectionBits, original.data(), t.ImageBytes());
+
+    Info info = MakeInfo(t.dib, W, H, false);
+    const Model sectionModel = ModelOf(t.section);
+    Model dibModel = ModelOf(t.dib);
+    if (t.dib.bits <= 8) {
+        dibModel.palette = CaseTable(t.dib.bits, c.table);
+        std::memcpy(info.Colors(), dibModel.palette.data(), dibModel.palette.size() * 4);
+    }
+    if (c.table == Table::Nudged) {
+        for (const RGBQUAD& q : dibModel.palette) {
+            const COLORREF nudged = RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+            ASSERT_EQ(Hex(sectionModel.Stored(nudged)), Hex(nudged ^ RGB(0, 1, 0)))
+                << "the case needs every nudged entry nearest to its own index";
+        }
+    }
+    const std::vector<BYTE> lines = RandomBytesWithout(t.ImageBytes(), t.kSentinel, rng);
+    ASSERT_EQ(SetDIBits(nullptr, section.bitmap(), t.start, t.count, lines.data(), info.Get(),
+                        DIB_RGB_COLORS),
+              t.Lines());
+    for (int y = 0; y < H; ++y) {
+        const UINT scan = t.dib.topDown ? UINT(y) : UINT(H - 1 - y);
+        const bool copied = scan >= t.First() && scan < t.End();
+        const BYTE* row = PictureRow(sectionBits, t.Stride(), H, t.section.topDown, y);
+        const BYTE* before = PictureRow(original.data(), t.Stride(), H, t.section.topDown, y);
+        const BYTE* line = lines.data() + static_cast<size_t>(scan - t.First()) * t.Stride();
+        for (int x = 0; x < W; ++x) {
+            const DWORD actual = RawPixel(row, W, 1, t.Bpp(), true, x, 0);
+            if (copied) {
+                ExpectCopiedPixel(c, dibModel, RawPixel(line, W, 1, t.Bpp(), true, x, 0),
+                                  sectionModel, actual, x, y);
+                if (::testing::Test::HasFatalFailure())
+                    return;
+            } else {
+                ASSERT_EQ(Hex(actual), Hex(RawPixel(before, W, 1, t.Bpp(), true, x, 0)))
+                    << "pixel " << x << "," << y << " is not in the range";
+            }
+        }
+        for (int bit = W * t.Bpp(); bit < 8 * t.Stride(); ++bit)
+            ASSERT_EQ(RowBit(row, bit), RowBit(before, bit))
+                << "row " << y << ", bit " << bit << " after the last pixel was written";
+    }
+}
+
+} // namespace
+
+// GetDIBits and SetDIBits between a section and a DIB of its own depth, in all four pairings of
+// row order, for full and partial scan ranges, on rows with padding and (1 and 4 bits) a last
+// byte the row covers only in part. Tables that keep every index, and masks written out that
+// equal the defaults, copy values unchanged; other tables and masks convert. A wrong stride,
+// row order or range, a copy of padding or of a whole last byte fails here.
+TEST_F(GdiBitmap, CopiesInTheOwnDepthChangeOnlyThePixelsOfTheLinesCopied)
+{
+    const Format f1{"1", 1, BI_RGB, {0, 0, 0}, false, false};
+    const Format f4{"4", 4, BI_RGB, {0, 0, 0}, false, false};
+    const Format f8{"8", 8, BI_RGB, {0, 0, 0}, false, false};
+    const Format f555{"16 5-5-5", 16, BI_RGB, {0, 0, 0}, false, false};
+    const Format f555Fields{"16 5-5-5 fields", 16, BI_BITFIELDS, {0x7C00, 0x03E0, 0x001F},
+                            false, false};
+    const Format f565{"16 5-6-5", 16, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}, false, false};
+    const Format f24{"24", 24, BI_RGB, {0, 0, 0}, false, false};
+    const Format f32{"32", 32, BI_RGB, {0, 0, 0}, false, false};
+    const Format f32Bgr{"32 BGR", 32, BI_BITFIELDS, {0x000000FF, 0x0000FF00, 0x00FF0000},
+                        false, false};
+    const OwnDepthCase cases[] = {
+        {"1", f1, f1, Table::Same, true},
+        {"1, reversed table", f1, f1, Table::Reversed, false},
+        {"4", f4, f4, Table::Same, true},
+        {"4, nudged table", f4, f4, Table::Nudged, true},
+        {"8", f8, f8, Table::Same, true},
+        {"8, nudged table", f8, f8, Table::Nudged, true},
+        {"8, reversed table", f8, f8, Table::Reversed, false},
+        {"16 5-5-5", f555, f555, Table::Same, true},
+        {"16 5-5-5, masks written out", f555, f555Fields, Table::Same, true},
+        {"16 5-6-5", f565, f565, Table::Same, true},
+        {"16 5-5-5, 5-6-5 DIB", f555, f565, Table::Same, false},
+        {"24", f24, f24, Table::Same, true},
+        {"32", f32, f32, Table::Same, true},
+        {"32 BGR", f32Bgr, f32Bgr, Table::Same, true},
+        {"32, BGR DIB", f32, f32Bgr, Table::Same, false},
+    };
+    const UINT ranges[][2] = {{0, OwnDepthTrial::H}, {1, 3}, {3, 9}};
+    std::mt19937 rng(23);
+    const HDC hdc = CreateCompatibleDC(nullptr);
+    for (const OwnDepthCase& c : cases) {
+        for (const bool sectionTopDown : {false, true}) {
+            for (const bool dibTopDown : {false, true}) {
+                for (const auto& range : ranges) {
+                    SCOPED_TRACE(testing::Message()
+                                 << c.name << "; section "
+                                 << (sectionTopDown ? "top-down" : "bottom-up") << ", DIB "
+                                 << (dibTopDown ? "top-down" : "bottom-up") << ", scans "
+                                 << range[0] << " + " << range[1]);
+                    OwnDepthTrial trial{c.section, c.dib, range[0], range[1]};
+                    trial.section.topDown = sectionTopDown;
+                    trial.dib.topDown = dibTopDown;
+                    CheckGetDIBits(c, trial, hdc, rng);
+                    CheckSetDIBits(c, trial, rng);
+                    if (HasFatalFailure()) {
+                        DeleteDC(hdc);
+                        return;
+                    }
+                }
+            }
+        }
+    }
+    DeleteDC(hdc);
+}
+
+// BitBlt between sections of one format, of a run that starts on a byte boundary and (1 and 4
+// bits) ends inside a byte: the run's pixels change and no other bit does.
+TEST_F(GdiBitmap, BlitInTheOwnFormatChangesOnlyTheRunsPixels)
+{
+    struct Case {
+        const char* name;
+        WORD bits;
+        int srcX, dstX, count;
+    };
+    const Case cases[] = {
+        {"1, 13 pixels to column 8", 1, 0, 8, 13},
+        {"1, 3 pixels from column 16 to 0", 1, 16, 0, 3},
+        {"4, 5 pixels to column 2", 4, 0, 2, 5},
+        {"4, 1 pixel from column 4 to 6", 4, 4, 6, 1},
+        {"8, 7 pixels to column 3", 8, 1, 3, 7},
+    };
+    const int W = 27, H = 3, y = 1;
+    std::mt19937 rng(31);
+    for (const Case& c : cases) {
+        for (const bool topDown : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (topDown ? ", top-down" : ", bottom-up"));
+            const Format f{"", c.bits, BI_RGB, {0, 0, 0}, topDown, false};
+            const int stride = RowBytes(W, c.bits);
+            const size_t imageBytes = static_cast<size_t>(stride) * H;
+            void* pSrc = nullptr;
+            void* pDst = nullptr;
+            const COwned source(MakeBitmap(f, W, H, &pSrc));
+            const COwned target(MakeBitmap(f, W, H, &pDst));
+            ASSERT_NE(pSrc, nullptr);
+            ASSERT_NE(pDst, nullptr);
+            std::vector<BYTE> srcBytes(imageBytes), original(imageBytes);
+            for (size_t i = 0; i < imageBytes; ++i)
+                srcBytes[i] = static_cast<BYTE>(rng()), original[i] = static_cast<BYTE>(rng());
+            std::memcpy(pSrc, srcBytes.data(), imageBytes);
+            std::memcpy(pDst, original.data(), imageBytes);
+            {
+                CSelected from(source.bitmap());
+                CSelected to(target.bitmap());
+                ASSERT_TRUE(BitBlt(to.dc(), c.dstX, y, c.count, 1, from.dc(), c.srcX, y, SRCCOPY));
+            }
+            const auto* dst = static_cast<const BYTE*>(pDst);
+            for (int x = 0; x < W; ++x) {
+                const bool inRun = x >= c.dstX && x < c.dstX + c.count;
+                const DWORD expected =
+                    inRun ? RawPixel(srcBytes.data(), W, H, c.bits, topDown, c.srcX + x - c.dstX, y)
+                          : RawPixel(original.data(), W, H, c.bits, topDown, x, y);
+                ASSERT_EQ(RawPixel(dst, W, H, c.bits, topDown, x, y), expected) << "column " << x;
+            }
+            const BYTE* row = PictureRow(dst, stride, H, topDown, y);
+            const BYTE* before = PictureRow(original.data(), stride, H, topDown, y);
+            for (int bit = W * c.bits; bit < 8 * stride; ++bit)
+                ASSERT_EQ(RowBit(row, bit), RowBit(before, bit)) << "padding bit " << bit;
+            EXPECT_EQ(std::memcmp(PictureRow(dst, stride, H, topDown, 0),
+                                  PictureRow(original.data(), stride, H, topDown, 0), stride), 0)
+                << "another row changed";
         }
     }
 }
