@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -13,11 +14,54 @@ struct FreeDeleter {
     void operator()(BYTE* p) const { std::free(p); }
 };
 
+using BytePtr = std::unique_ptr<BYTE, FreeDeleter>;
+
 struct GlobalBlock {
-    std::unique_ptr<BYTE, FreeDeleter> pData;
-    SIZE_T nSize = 0;
+    BytePtr pData;
+    SIZE_T nSize = 0;     // the size last asked for
+    SIZE_T nCapacity = 0; // bytes that pData holds, at least nSize
     UINT nLocks = 0;
 };
+
+// The memory of the last large block freed, kept for the next large allocation as a process
+// heap keeps freed pages: a picture-sized block made and freed on every fill then reuses warm
+// pages instead of faulting in fresh ones each time. One block at most is kept.
+class CSpareMemory {
+public:
+    static constexpr SIZE_T s_nLargeBlock = SIZE_T{1} << 20;
+
+    // Keeps the memory of a large block, releasing the one kept before; frees a small one.
+    void Keep(BytePtr pData, SIZE_T nCapacity)
+    {
+        if (nCapacity < s_nLargeBlock)
+            return;
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_pData = std::move(pData);
+        m_nCapacity = nCapacity;
+    }
+
+    // The kept memory when it holds nBytes without being more than twice as large (so that a
+    // small block never pins a huge one), else null. Its contents are whatever was left in it.
+    BytePtr Take(SIZE_T nBytes, SIZE_T& nCapacity)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (!m_pData || m_nCapacity < nBytes || m_nCapacity / 2 > nBytes)
+            return nullptr;
+        nCapacity = m_nCapacity;
+        return std::move(m_pData);
+    }
+
+private:
+    std::mutex m_mutex;
+    BytePtr m_pData;
+    SIZE_T m_nCapacity = 0;
+};
+
+CSpareMemory& Spare()
+{
+    static CSpareMemory spare;
+    return spare;
+}
 
 CHandleTable<GlobalBlock>& Blocks()
 {
@@ -43,8 +87,17 @@ HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    const bool bZero = (uFlags & GMEM_ZEROINIT) != 0;
     GlobalBlock block;
-    block.pData.reset(AllocateBytes(dwBytes, (uFlags & GMEM_ZEROINIT) != 0));
+    if (dwBytes >= CSpareMemory::s_nLargeBlock)
+        block.pData = Spare().Take(dwBytes, block.nCapacity);
+    if (block.pData) {
+        if (bZero)
+            std::memset(block.pData.get(), 0, dwBytes);
+    } else {
+        block.pData.reset(AllocateBytes(dwBytes, bZero));
+        block.nCapacity = dwBytes;
+    }
     if (!block.pData) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -78,7 +131,11 @@ BOOL GlobalUnlock(HGLOBAL hMem)
 
 HGLOBAL GlobalFree(HGLOBAL hMem)
 {
-    return Blocks().Remove(hMem) ? nullptr : hMem;
+    GlobalBlock removed;
+    if (!Blocks().Remove(hMem, removed))
+        return hMem;
+    Spare().Keep(std::move(removed.pData), removed.nCapacity);
+    return nullptr;
 }
 
 SIZE_T GlobalSize(HGLOBAL hMem)
@@ -98,7 +155,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags)
             SetLastError(ERROR_INVALID_PARAMETER);
             return static_cast<HGLOBAL>(nullptr);
         }
-        std::unique_ptr<BYTE, FreeDeleter> pNew(AllocateBytes(dwBytes, false));
+        BytePtr pNew(AllocateBytes(dwBytes, false));
         if (!pNew) {
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return static_cast<HGLOBAL>(nullptr);
@@ -109,6 +166,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags)
             std::memset(pNew.get() + nKeep, 0, dwBytes - nKeep);
         block.pData = std::move(pNew);
         block.nSize = dwBytes;
+        block.nCapacity = dwBytes;
         return hMem;
     });
 }

@@ -4,7 +4,8 @@
 // its handle against that table first: a null, freed or made-up handle fails with
 // ERROR_INVALID_HANDLE and no memory is touched. GlobalLock counts locks; the pointer it returns
 // stays valid until the last GlobalUnlock. A block is only moved by GlobalReAlloc, and only
-// while it is unlocked.
+// while it is unlocked. The memory of the last large block (1 MiB or more) freed is kept for
+// the next large allocation of about its size, as a heap keeps freed pages.
 #pragma once
 
 #include "platform/win32/Types.h"

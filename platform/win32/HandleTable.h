@@ -57,21 +57,27 @@ public:
         return &it->second;
     }
 
-    // Destroys the object of the handle; false with ERROR_INVALID_HANDLE when it is unknown.
+    // Takes the object of the handle out of the table into removed; false with
+    // ERROR_INVALID_HANDLE when the handle is unknown (removed is then untouched).
+    bool Remove(const void* handle, T& removed)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        const auto it = m_objects.find(reinterpret_cast<std::uintptr_t>(handle));
+        if (it == m_objects.end()) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return false;
+        }
+        removed = std::move(it->second);
+        m_objects.erase(it);
+        return true;
+    }
+
+    // Destroys the object of the handle (outside the table's lock); false with
+    // ERROR_INVALID_HANDLE when it is unknown.
     bool Remove(const void* handle)
     {
         T removed;
-        {
-            std::lock_guard<std::mutex> guard(m_mutex);
-            const auto it = m_objects.find(reinterpret_cast<std::uintptr_t>(handle));
-            if (it == m_objects.end()) {
-                SetLastError(ERROR_INVALID_HANDLE);
-                return false;
-            }
-            removed = std::move(it->second);
-            m_objects.erase(it);
-        }
-        return true;
+        return Remove(handle, removed);
     }
 
     std::size_t Count()

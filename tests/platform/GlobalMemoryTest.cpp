@@ -80,3 +80,30 @@ TEST(ProcessHeap, ZeroedAllocationsAndForeignHeaps)
     EXPECT_EQ(HeapAlloc(&other, 0, 8), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
+
+TEST(GlobalMemory, ALargeBlockMadeAgainAfterAFreeIsZeroedAndSizedAsAsked)
+{
+    constexpr SIZE_T nBig = SIZE_T{3} << 20;
+    for (const SIZE_T nAgain : {nBig, nBig - 4096, nBig + 1}) {
+        SCOPED_TRACE(nAgain);
+        HGLOBAL hFirst = GlobalAlloc(GMEM_MOVEABLE, nBig);
+        ASSERT_NE(hFirst, nullptr);
+        std::memset(GlobalLock(hFirst), 0xA5, nBig);
+        GlobalUnlock(hFirst);
+        ASSERT_EQ(GlobalFree(hFirst), nullptr);
+
+        HGLOBAL hAgain = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, nAgain);
+        ASSERT_NE(hAgain, nullptr);
+        EXPECT_NE(hAgain, hFirst) << "a handle is never issued twice";
+        EXPECT_EQ(GlobalSize(hAgain), nAgain);
+        const auto* p = static_cast<const BYTE*>(GlobalLock(hAgain));
+        SIZE_T nNonZero = 0;
+        for (SIZE_T i = 0; i < nAgain; ++i)
+            nNonZero += p[i] != 0;
+        EXPECT_EQ(nNonZero, 0u);
+        std::memset(GlobalLock(hAgain), 0x5A, nAgain); // the whole size asked for is writable
+        GlobalUnlock(hAgain);
+        GlobalUnlock(hAgain);
+        GlobalFree(hAgain);
+    }
+}
