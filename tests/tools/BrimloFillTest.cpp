@@ -71,19 +71,6 @@ std::optional<EngineRun> FillInProcess(const FillOptions& o)
     return run;
 }
 
-std::optional<Picture> LoadOutput(const std::string& path, WORD wFileBits)
-{
-    if (wFileBits != 2)
-        return LoadWithPlatform(path);
-    CDibData dib;
-    const HBITMAP hSection = dib.LoadBitmapFile(path.c_str());
-    if (hSection == nullptr)
-        return std::nullopt;
-    auto pic = ReadSection(hSection);
-    DeleteObject(hSection);
-    return pic;
-}
-
 // The integer after "key": in a one-line JSON object; nothing when the key is missing.
 std::optional<long long> JsonInteger(const std::string& json, const std::string& key)
 {
@@ -148,12 +135,12 @@ void ExpectFillMatchesEngine(const std::vector<std::string>& args, bool bExpectC
         EXPECT_EQ(std::memcmp(&outHeader->colors[i], &inHeader->colors[i], 3), 0) << "table entry " << i;
 
     // The engine's picture and counters.
-    const auto written = LoadOutput(options->outputPath, outHeader->biBitCount);
+    const auto written = LoadAsTheFillerDoes(options->outputPath, outHeader->biBitCount);
     ASSERT_TRUE(written.has_value()) << "the output loads";
     EXPECT_EQ(CompareColors(expected->picture, *written), "");
     for (const auto& [key, value] : expected->counters)
         EXPECT_EQ(JsonInteger(run.out, key), value) << key << " in " << run.out;
-    const auto original = LoadOutput(options->inputPath, inHeader->biBitCount);
+    const auto original = LoadAsTheFillerDoes(options->inputPath, inHeader->biBitCount);
     ASSERT_TRUE(original.has_value());
     if (bExpectChange) {
         EXPECT_GT(CountChanged(*original, *written), 0u) << "the fill painted something";

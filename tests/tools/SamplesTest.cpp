@@ -51,20 +51,6 @@ std::set<std::string> BitmapsIn(const std::string& folder)
     return names;
 }
 
-// Loads as the program does, or, for a 2-bit file, as the bitmap class does (widened to 4 bits).
-std::optional<Picture> LoadSample(const std::string& path, WORD wFileBits)
-{
-    if (wFileBits != 2)
-        return LoadWithPlatform(path);
-    CDibData dib;
-    const HBITMAP hSection = dib.LoadBitmapFile(path.c_str());
-    if (hSection == nullptr)
-        return std::nullopt;
-    auto pic = ReadSection(hSection);
-    DeleteObject(hSection);
-    return pic;
-}
-
 } // namespace
 
 TEST(Samples, SeedListNamesEveryPictureAndEverySeedLiesOnItsPicture)
@@ -78,7 +64,7 @@ TEST(Samples, SeedListNamesEveryPictureAndEverySeedLiesOnItsPicture)
         SCOPED_TRACE(name);
         const auto header = ReadFileHeader(ReadBytes(kSamples + "/" + name));
         ASSERT_TRUE(header.has_value());
-        const auto pic = LoadSample(kSamples + "/" + name, header->biBitCount);
+        const auto pic = LoadAsTheFillerDoes(kSamples + "/" + name, header->biBitCount);
         ASSERT_TRUE(pic.has_value()) << "the sample does not load";
         EXPECT_TRUE(seed.x >= 0 && seed.y >= 0 && seed.x < pic->nWidth && seed.y < pic->nHeight)
             << "seed " << seed.x << "," << seed.y << " on " << pic->nWidth << " x " << pic->nHeight;

@@ -1,5 +1,6 @@
 #include "tests/tools/ToolTestSupport.h"
 
+#include "dib/DibData.h"
 #include "platform/win32/Gdi.h"
 
 #include <algorithm>
@@ -235,6 +236,19 @@ std::optional<Picture> LoadWithPlatform(const std::string& path)
         return std::nullopt;
     auto pic = ReadSection(hBitmap);
     DeleteObject(hBitmap);
+    return pic;
+}
+
+std::optional<Picture> LoadAsTheFillerDoes(const std::string& path, WORD wFileBits)
+{
+    if (wFileBits != 2)
+        return LoadWithPlatform(path);
+    CDibData dib;
+    const HBITMAP hSection = dib.LoadBitmapFile(path.c_str());
+    if (hSection == nullptr)
+        return std::nullopt;
+    auto pic = ReadSection(hSection);
+    DeleteObject(hSection);
     return pic;
 }
 

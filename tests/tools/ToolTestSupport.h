@@ -80,6 +80,10 @@ std::optional<Picture> ReadSection(HBITMAP hSection);
 // Loads the file with LoadImage as the program does and reads it; nothing when it is refused.
 std::optional<Picture> LoadWithPlatform(const std::string& path);
 
+// Loads a file of wFileBits bits as brimlo-fill does: with LoadImage, or, for a 2-bit file
+// (which LoadImage refuses), with the bitmap class's loader, which widens it to 4 bits.
+std::optional<Picture> LoadAsTheFillerDoes(const std::string& path, WORD wFileBits);
+
 // "" when the two have the same size and every pixel the same colour; otherwise a message
 // that names the first differing pixel with both colours.
 std::string CompareColors(const Picture& expected, const Picture& actual);
