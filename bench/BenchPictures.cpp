@@ -1,27 +1,12 @@
 #include "bench/BenchPictures.h"
 
 #include "platform/win32/GlobalMemory.h"
+#include "tools/Random.h"
 
 #include <cstring>
 #include <utility>
 
 namespace {
-
-// SplitMix64, so that every run and machine generates the same pictures.
-class CRandom {
-public:
-    explicit CRandom(std::uint64_t nSeed) : m_nState(nSeed) {}
-    std::uint64_t Next()
-    {
-        std::uint64_t z = (m_nState += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-
-private:
-    std::uint64_t m_nState;
-};
 
 void CarveMaze(ShapeGrid& g)
 {

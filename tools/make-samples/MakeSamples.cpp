@@ -6,6 +6,7 @@
 //
 // Usage: make-samples OUTPUT_FOLDER
 #include "dib/BitmapFileWriter.h"
+#include "tools/Random.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,24 +18,6 @@
 #include <vector>
 
 namespace {
-
-// SplitMix64: small, fast and the same everywhere (unlike the standard distributions).
-class CRandom {
-public:
-    explicit CRandom(std::uint64_t nSeed) : m_nState(nSeed) {}
-    std::uint64_t Next()
-    {
-        std::uint64_t z = (m_nState += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    // A number in [0, n).
-    int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
-
-private:
-    std::uint64_t m_nState;
-};
 
 constexpr RGBQUAD Quad(BYTE r, BYTE g, BYTE b) { return RGBQUAD{b, g, r, 0}; }
 
