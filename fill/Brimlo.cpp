@@ -54,6 +54,30 @@ int PictureHeight(const BITMAPINFOHEADER& header)
     return header.biHeight < 0 ? -header.biHeight : header.biHeight;
 }
 
+// The value's low bits for the depth, as SetPixelValue stores them, without its bounds test (the
+// pixel must lie in the picture) or its call: in narrow corridors most runs are one pixel.
+void StorePixel(CDibData& dib, int x, int y, DWORD dwValue)
+{
+    BYTE* pRow = dib.m_ppRows[y];
+    const unsigned nBits = dib.m_wBitCount;
+    if (nBits < 8) {
+        const std::size_t nBit = static_cast<std::size_t>(x) * nBits;
+        const unsigned nShift = 8u - nBits - static_cast<unsigned>(nBit & 7);
+        const unsigned nMask = ((1u << nBits) - 1) << nShift;
+        BYTE& b = pRow[nBit >> 3];
+        b = static_cast<BYTE>((b & ~nMask) | ((dwValue << nShift) & nMask));
+        return;
+    }
+    BYTE* p = pRow + static_cast<std::size_t>(x) * (nBits / 8);
+    p[0] = static_cast<BYTE>(dwValue);
+    if (nBits >= 16)
+        p[1] = static_cast<BYTE>(dwValue >> 8);
+    if (nBits >= 24)
+        p[2] = static_cast<BYTE>(dwValue >> 16);
+    if (nBits >= 32)
+        p[3] = static_cast<BYTE>(dwValue >> 24);
+}
+
 } // namespace
 
 FillAllocator HeapFillAllocator()
@@ -142,14 +166,15 @@ int CBrimlo::FillFromSeed(const RECT* pLimits, int x, int y, DWORD dwSeed, bool&
     if (!SetLimits(pLimits) || x < m_nLeft || x > m_nRight || y < m_nTop || y > m_nBottom)
         return -1;
 
-    // The line index, one entry for every line that records can lie on (m_nTop to m_nBottom + 1),
-    // and in tracking mode one bit per pixel of the limits, set for every run handled.
+    // The line index, one entry for every line that records can lie on (m_nTop to m_nBottom + 1)
+    // and an empty one after them, and in tracking mode one bit per pixel of the limits, set for every run handled.
     CScratchBlock lineIndex(m_allocator);
     CScratchBlock handled(m_allocator);
     const std::size_t nLines = static_cast<std::size_t>(m_nBottom - m_nTop) + 1;
-    m_ppLineIndex = static_cast<LineSegment**>(lineIndex.Allocate((nLines + 1) * sizeof(LineSegment*)));
+    m_ppLineIndex = static_cast<LineSegment**>(lineIndex.Allocate((nLines + 2) * sizeof(LineSegment*)));
     if (m_ppLineIndex == nullptr)
         return -2;
+    m_ppLastLine = &m_ppLineIndex[nLines + 1];
     if (m_bTrackVisits) {
         m_nHandledWords = (static_cast<std::size_t>(m_nRight - m_nLeft) + 64) / 64;
         m_pHandled = static_cast<std::uint64_t*>(handled.Allocate(m_nHandledWords * nLines * sizeof(std::uint64_t)));
@@ -176,6 +201,7 @@ int CBrimlo::FillFromSeed(const RECT* pLimits, int x, int y, DWORD dwSeed, bool&
         nResult = m_bOutOfMemory ? -2 : 0;
     }
     m_ppLineIndex = nullptr;
+    m_ppLastLine = nullptr;
     m_pHandled = nullptr;
     return nResult;
 }
@@ -220,24 +246,27 @@ BOOL CBrimlo::SetLimits(const RECT* pLimits)
 template <bool bTracking>
 void CBrimlo::SweepSegments()
 {
+    // Fixed for the whole fill, and held here: the calls into the picture would reload members.
+    const int nLeft = m_nLeft, nRight = m_nRight, nTop = m_nTop, nBottom = m_nBottom;
+    const bool bSlowFill = m_bSlowFill != FALSE;
     int x1 = 0, x2 = 0, py = 0, dy = 0;
     while (PopSegment<bTracking>(x1, x2, py, dy)) {
         const int line = py + dy;
         m_nDirection = dy;
         m_nCurrentLine = line;
-        if (line < m_nTop || line > m_nBottom || m_bOutOfMemory)
+        if (line < nTop || line > nBottom || m_bOutOfMemory)
             continue;
         if constexpr (bTracking) {
             if (IsRevisit(x1, x2, line, dy))
                 continue;
         }
-        if (m_bSlowFill && IsEscapeDown())
+        if (bSlowFill && IsEscapeDown())
             break;
 
         int n = x1;
-        int xl = ScanLeftInside<bTracking>(x1, line, m_nLeft) + 1;
+        int xl = ScanLeftInside<bTracking>(x1, line, nLeft) + 1;
         if (xl <= x1) {
-            const int xr = ScanRightInside<bTracking>(x1 + 1, line, m_nRight) - 1;
+            const int xr = ScanRightInside<bTracking>(x1 + 1, line, nRight) - 1;
             PaintRun<bTracking>(xl, xr, line);
             if (xl < x1 - 1 || xr > x2 + 1) {
                 if constexpr (bTracking)
@@ -256,7 +285,7 @@ void CBrimlo::SweepSegments()
             xl = ScanRightOutside<bTracking>(n + 1, line, x2);
             if (xl > x2)
                 break;
-            const int xr = ScanRightInside<bTracking>(xl + 1, line, m_nRight) - 1;
+            const int xr = ScanRightInside<bTracking>(xl + 1, line, nRight) - 1;
             PaintRun<bTracking>(xl, xr, line);
             if (xr > x2 + 1) {
                 if constexpr (bTracking)
@@ -296,7 +325,7 @@ int CBrimlo::ScanRightOutside(int x, int y, int xMax) const
 }
 
 template <bool bTracking>
-void CBrimlo::PaintRun(int xl, int xr, int y)
+inline void CBrimlo::PaintRun(int xl, int xr, int y)
 {
     if constexpr (bTracking) {
         MarkHandled(xl, xr, y);
@@ -305,7 +334,7 @@ void CBrimlo::PaintRun(int xl, int xr, int y)
         else
             PaintSpan(xl, xr, y, m_dwFillValue);
     } else if (xl == xr) {
-        m_pDib->SetPixelValue(xr, y, m_dwFillValue);
+        StorePixel(*m_pDib, xr, y, m_dwFillValue);
     } else {
         m_pDib->FillSpan(xl, xr, y, m_dwFillValue);
     }
@@ -315,21 +344,26 @@ void CBrimlo::PaintRun(int xl, int xr, int y)
 
 // ---- Records -------------------------------------------------------------------------------
 
+// Kept small so that the pushes of the loop can take it inline: the allocation is out of line.
 LineSegment* CBrimlo::NewRecord(int x1, int x2, int y, int dy)
 {
     LineSegment* p = m_pFreeList;
     if (p != nullptr)
         m_pFreeList = p->pNext;
-    else
-        p = static_cast<LineSegment*>(m_allocator.pfnAllocate(m_allocator.pContext, sizeof(LineSegment)));
-    if (p == nullptr) {
-        m_bOutOfMemory = TRUE;
+    else if ((p = AllocateRecord()) == nullptr)
         return nullptr;
-    }
     p->x1 = x1;
     p->x2 = x2;
     p->y = y;
     p->dy = dy;
+    return p;
+}
+
+LineSegment* CBrimlo::AllocateRecord()
+{
+    auto* p = static_cast<LineSegment*>(m_allocator.pfnAllocate(m_allocator.pContext, sizeof(LineSegment)));
+    if (p == nullptr)
+        m_bOutOfMemory = TRUE;
     return p;
 }
 
@@ -340,7 +374,7 @@ void CBrimlo::FreeRecord(LineSegment* p)
 }
 
 template <bool bTracking>
-void CBrimlo::PushSegment(int x1, int x2, int y, int dy)
+inline void CBrimlo::PushSegment(int x1, int x2, int y, int dy)
 {
     LineSegment* p = NewRecord(x1, x2, y, dy);
     if (p == nullptr)
@@ -362,20 +396,17 @@ void CBrimlo::PushSegment(int x1, int x2, int y, int dy)
 }
 
 template <bool bTracking>
-bool CBrimlo::PopSegment(int& x1, int& x2, int& y, int& dy)
+inline bool CBrimlo::PopSegment(int& x1, int& x2, int& y, int& dy)
 {
     if (m_pLineStack == nullptr)
         return false;
-    LineSegment* p = bTracking ? FindSameLineSegment() : LatestOfLastLine();
-    if (p == nullptr)
-        p = m_pLineStack;
-    if constexpr (!bTracking) {
-        // p is the newest record of its line, or the one after the newest (the head).
-        LineSegment*& pTop = m_ppLineIndex[p->y - m_nTop];
-        if (pTop == p)
-            pTop = p->pLineNext;
-        else
-            pTop->pLineNext = p->pLineNext;
+    LineSegment* p;
+    if constexpr (bTracking) {
+        p = FindSameLineSegment();
+        if (p == nullptr)
+            p = m_pLineStack;
+    } else {
+        p = UnindexNextSegment();
     }
     x1 = p->x1;
     x2 = p->x2;
@@ -408,13 +439,25 @@ LineSegment* CBrimlo::FindSameLineSegment() const
 }
 
 // Outside tracking mode the pending list is last in, first out, so the first record after the
-// head on a line is the newest pending record of that line that is not the head.
-LineSegment* CBrimlo::LatestOfLastLine() const
+// head on a line is the newest pending record of that line that is not the head; and the head is
+// the newest record of its own line. A record found on the last line leaves m_ppLastLine as it is.
+inline LineSegment* CBrimlo::UnindexNextSegment()
 {
-    if (m_nLastY < m_nTop)
-        return nullptr;
-    LineSegment* p = m_ppLineIndex[m_nLastY - m_nTop];
-    return p == m_pLineStack ? p->pLineNext : p;
+    LineSegment* pHead = m_pLineStack;
+    LineSegment*& pNewest = *m_ppLastLine;
+    if (pNewest != pHead && pNewest != nullptr) {
+        LineSegment* p = pNewest;
+        pNewest = p->pLineNext;
+        return p;
+    }
+    if (pNewest == pHead && pHead->pLineNext != nullptr) {
+        LineSegment* p = pHead->pLineNext;
+        pHead->pLineNext = p->pLineNext;
+        return p;
+    }
+    m_ppLastLine = &m_ppLineIndex[pHead->y - m_nTop];
+    *m_ppLastLine = pHead->pLineNext;
+    return pHead;
 }
 
 void CBrimlo::LinkOrdered(LineSegment* p)

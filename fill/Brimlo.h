@@ -138,10 +138,11 @@ private:
     // Takes the next segment: the first after the head on line m_nLastY, else the head. The
     // record goes to the head of the free list. false when nothing is pending.
     template <bool bTracking> bool PopSegment(int& x1, int& x2, int& y, int& dy);
-    // The first pending record after the head whose y is m_nLastY, or null: by a walk of the
-    // list (tracking mode), or from the line index (outside it), with the same result.
+    // Tracking mode: the first pending record after the head whose y is m_nLastY, or null.
     LineSegment* FindSameLineSegment() const;
-    LineSegment* LatestOfLastLine() const;
+    // Outside tracking mode: the record PopSegment takes (the one FindSameLineSegment would find,
+    // else the head), found and unlinked from the line index without a walk of the list.
+    LineSegment* UnindexNextSegment();
     // Links p into the pending list in front of the first record with x1 >= p->x1, or last.
     void LinkOrdered(LineSegment* p);
     // Unlinks a pending record by its pPrev, puts it at the head of the free list and takes one
@@ -150,6 +151,8 @@ private:
     // A record holding the four values: the head of the free list, else a new one. Null, with
     // m_bOutOfMemory set, when none can be had.
     LineSegment* NewRecord(int x1, int x2, int y, int dy);
+    // A new record from the allocator; null, with m_bOutOfMemory set, when none can be had.
+    LineSegment* AllocateRecord();
     void FreeRecord(LineSegment* p);
     BOOL PrimeFreeList();
     void FreeAllRecords();
@@ -231,6 +234,9 @@ private:
     // Per line from m_nTop, the newest record of the line, chained through pLineNext: pending
     // records outside tracking mode, visit and revisit records in tracking mode.
     LineSegment** m_ppLineIndex = nullptr;
+    // Outside tracking mode, the line index entry of m_nLastY; before the first segment is taken,
+    // an extra entry after the lines that stays empty.
+    LineSegment** m_ppLastLine = nullptr;
     std::uint64_t* m_pHandled = nullptr; // one bit per pixel of the limits, tracking mode only
     std::size_t m_nHandledWords = 0;     // words per line of m_pHandled
     DWORD m_dwStandIn = 0;               // stands in for the all-ones value during this fill
