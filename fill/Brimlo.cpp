@@ -54,9 +54,31 @@ int PictureHeight(const BITMAPINFOHEADER& header)
     return header.biHeight < 0 ? -header.biHeight : header.biHeight;
 }
 
+// The pixel's value, as GetPixelValue gives it, without its bounds test (the pixel must lie in
+// the picture) or its call.
+inline DWORD LoadPixel(const CDibData& dib, int x, int y)
+{
+    const BYTE* pRow = dib.m_ppRows[y];
+    const unsigned nBits = dib.m_wBitCount;
+    if (nBits < 8) {
+        const std::size_t nBit = static_cast<std::size_t>(x) * nBits;
+        const unsigned nShift = 8u - nBits - static_cast<unsigned>(nBit & 7);
+        return (DWORD{pRow[nBit >> 3]} >> nShift) & ((DWORD{1} << nBits) - 1);
+    }
+    const BYTE* p = pRow + static_cast<std::size_t>(x) * (nBits / 8);
+    DWORD dwValue = p[0];
+    if (nBits >= 16)
+        dwValue |= DWORD{p[1]} << 8;
+    if (nBits >= 24)
+        dwValue |= DWORD{p[2]} << 16;
+    if (nBits >= 32)
+        dwValue |= DWORD{p[3]} << 24;
+    return dwValue;
+}
+
 // The value's low bits for the depth, as SetPixelValue stores them, without its bounds test (the
 // pixel must lie in the picture) or its call: in narrow corridors most runs are one pixel.
-void StorePixel(CDibData& dib, int x, int y, DWORD dwValue)
+inline void StorePixel(CDibData& dib, int x, int y, DWORD dwValue)
 {
     BYTE* pRow = dib.m_ppRows[y];
     const unsigned nBits = dib.m_wBitCount;
@@ -299,12 +321,21 @@ void CBrimlo::SweepSegments()
     }
 }
 
-// Outside tracking mode the fill is always a same-value fill; inside it either kind.
+// Outside tracking mode the fill is always a same-value fill; inside it either kind. Outside it,
+// where in narrow corridors most scans stop at the first or second pixel, those two pixels are
+// compared here, as the scan compares them, without its call; the start then lies in the limits
+// (ScanRightInside: or one column right of them) and y in the picture.
 template <bool bTracking>
 int CBrimlo::ScanLeftInside(int x, int y, int xMin) const
 {
     if (bTracking && m_bBoundary)
         return m_pDib->ScanLeftNotEqual(x, y, xMin, m_dwRegionValue);
+    if (!bTracking) {
+        if (LoadPixel(*m_pDib, x, y) != m_dwRegionValue)
+            return x;
+        if (x == xMin || LoadPixel(*m_pDib, x - 1, y) != m_dwRegionValue)
+            return x - 1;
+    }
     return m_pDib->ScanLeftEqual(x, y, xMin, m_dwRegionValue);
 }
 
@@ -313,6 +344,12 @@ int CBrimlo::ScanRightInside(int x, int y, int xMax) const
 {
     if (bTracking && m_bBoundary)
         return m_pDib->ScanRightNotEqual(x, y, xMax, m_dwRegionValue);
+    if (!bTracking) {
+        if (x > xMax || LoadPixel(*m_pDib, x, y) != m_dwRegionValue)
+            return x;
+        if (x == xMax || LoadPixel(*m_pDib, x + 1, y) != m_dwRegionValue)
+            return x + 1;
+    }
     return m_pDib->ScanRightEqual(x, y, xMax, m_dwRegionValue);
 }
 
@@ -321,6 +358,12 @@ int CBrimlo::ScanRightOutside(int x, int y, int xMax) const
 {
     if (bTracking && m_bBoundary)
         return m_pDib->ScanRightEqual(x, y, xMax, m_dwRegionValue);
+    if (!bTracking) {
+        if (x > xMax || LoadPixel(*m_pDib, x, y) == m_dwRegionValue)
+            return x;
+        if (x == xMax || LoadPixel(*m_pDib, x + 1, y) == m_dwRegionValue)
+            return x + 1;
+    }
     return m_pDib->ScanRightNotEqual(x, y, xMax, m_dwRegionValue);
 }
 
