@@ -189,7 +189,8 @@ int CBrimlo::FillFromSeed(const RECT* pLimits, int x, int y, DWORD dwSeed, bool&
         return -1;
 
     // The line index, one entry for every line that records can lie on (m_nTop to m_nBottom + 1)
-    // and an empty one after them, and in tracking mode one bit per pixel of the limits, set for every run handled.
+    // and an empty one after them; in tracking mode also one bit per pixel of the limits, set for
+    // every run handled.
     CScratchBlock lineIndex(m_allocator);
     CScratchBlock handled(m_allocator);
     const std::size_t nLines = static_cast<std::size_t>(m_nBottom - m_nTop) + 1;
@@ -321,10 +322,10 @@ void CBrimlo::SweepSegments()
     }
 }
 
-// Outside tracking mode the fill is always a same-value fill; inside it either kind. Outside it,
-// where in narrow corridors most scans stop at the first or second pixel, those two pixels are
-// compared here, as the scan compares them, without its call; the start then lies in the limits
-// (ScanRightInside: or one column right of them) and y in the picture.
+// Outside tracking mode the fill is always a same-value fill; inside it either kind. Outside it
+// the first two pixels are compared here, as the scan compares them, without its call: in narrow
+// corridors most scans stop there. The start then lies in the limits, or one column right of
+// them for the right scans, and y in the picture.
 template <bool bTracking>
 int CBrimlo::ScanLeftInside(int x, int y, int xMin) const
 {
