@@ -9,6 +9,7 @@
 
 #include "platform/afx/afx.h"
 
+#include <cstddef>
 #include <memory>
 
 class CBitmap;
@@ -56,6 +57,10 @@ public:
     DWORD GetPixelValue(int x, int y) const;
     // Stores the value's low bits for the depth; FALSE (nothing written) outside the picture.
     BOOL SetPixelValue(int x, int y, DWORD dwValue);
+    // The same two without the bounds test, for the hot loops that have made it already: the
+    // pixel must lie in the picture (0 <= x < biWidth, 0 <= y < |biHeight|, rows attached).
+    DWORD GetPixelValueUnchecked(int x, int y) const;
+    void SetPixelValueUnchecked(int x, int y, DWORD dwValue);
     COLORREF GetPixel(int x, int y) const;
     BOOL SetPixel(int x, int y, COLORREF cr);
     // Copy uCount entries from entry uFirst. FALSE with ERROR_INVALID_HANDLE when empty, with
@@ -164,3 +169,45 @@ private:
     int m_nPixelWidth = 0;
     int m_nPixelRows = 0;
 };
+
+inline DWORD CDibData::GetPixelValueUnchecked(int x, int y) const
+{
+    const BYTE* pRow = m_ppRows[y];
+    const unsigned nBits = m_wBitCount;
+    if (nBits < 8) {
+        const std::size_t nBit = static_cast<std::size_t>(x) * nBits;
+        const unsigned nShift = 8u - nBits - static_cast<unsigned>(nBit & 7);
+        return (DWORD{pRow[nBit >> 3]} >> nShift) & ((DWORD{1} << nBits) - 1);
+    }
+    const BYTE* p = pRow + static_cast<std::size_t>(x) * (nBits / 8);
+    DWORD dwValue = p[0];
+    if (nBits >= 16)
+        dwValue |= DWORD{p[1]} << 8;
+    if (nBits >= 24)
+        dwValue |= DWORD{p[2]} << 16;
+    if (nBits >= 32)
+        dwValue |= DWORD{p[3]} << 24;
+    return dwValue;
+}
+
+inline void CDibData::SetPixelValueUnchecked(int x, int y, DWORD dwValue)
+{
+    BYTE* pRow = m_ppRows[y];
+    const unsigned nBits = m_wBitCount;
+    if (nBits < 8) {
+        const std::size_t nBit = static_cast<std::size_t>(x) * nBits;
+        const unsigned nShift = 8u - nBits - static_cast<unsigned>(nBit & 7);
+        const unsigned nMask = ((1u << nBits) - 1) << nShift;
+        BYTE& b = pRow[nBit >> 3];
+        b = static_cast<BYTE>((b & ~nMask) | ((dwValue << nShift) & nMask));
+        return;
+    }
+    BYTE* p = pRow + static_cast<std::size_t>(x) * (nBits / 8);
+    p[0] = static_cast<BYTE>(dwValue);
+    if (nBits >= 16)
+        p[1] = static_cast<BYTE>(dwValue >> 8);
+    if (nBits >= 24)
+        p[2] = static_cast<BYTE>(dwValue >> 16);
+    if (nBits >= 32)
+        p[3] = static_cast<BYTE>(dwValue >> 24);
+}

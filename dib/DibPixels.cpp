@@ -9,18 +9,6 @@ namespace {
 
 constexpr DWORD kNoValue = 0xFFFFFFFF;
 
-// Bit offset, counted from the byte's top, and byte index of sub-byte pixel x.
-struct SPackedPlace {
-    std::size_t nByte;
-    unsigned nShift; // right shift that brings the pixel down to bit 0
-};
-
-SPackedPlace PackedPlace(int x, WORD wBits)
-{
-    const std::size_t nBit = static_cast<std::size_t>(x) * wBits;
-    return {nBit >> 3, 8u - wBits - static_cast<unsigned>(nBit & 7)};
-}
-
 // The tests that GetColorTable and SetColorTable make, in their order: an empty object fails with
 // ERROR_INVALID_HANDLE, a count of 0 or a null pointer with ERROR_INVALID_PARAMETER, a range
 // that is not inside the table (tested without wrapping) without a code.
@@ -79,65 +67,14 @@ DWORD CDibData::GetPixelValue(int x, int y) const
 {
     if (x < 0 || x >= m_nPixelWidth || y < 0 || y >= m_nPixelRows)
         return kNoValue;
-    const BYTE* pRow = m_ppRows[y];
-    const auto nX = static_cast<std::size_t>(x);
-    switch (m_wBitCount) {
-    case 1:
-    case 2:
-    case 4: {
-        const SPackedPlace place = PackedPlace(x, m_wBitCount);
-        return (pRow[place.nByte] >> place.nShift) & ((1u << m_wBitCount) - 1);
-    }
-    case 8:
-        return pRow[nX];
-    case 16: {
-        const BYTE* p = pRow + 2 * nX;
-        return DWORD{p[0]} | (DWORD{p[1]} << 8);
-    }
-    case 24: {
-        const BYTE* p = pRow + 3 * nX;
-        return DWORD{p[0]} | (DWORD{p[1]} << 8) | (DWORD{p[2]} << 16);
-    }
-    default: {
-        const BYTE* p = pRow + 4 * nX;
-        return DWORD{p[0]} | (DWORD{p[1]} << 8) | (DWORD{p[2]} << 16) | (DWORD{p[3]} << 24);
-    }
-    }
+    return GetPixelValueUnchecked(x, y);
 }
 
 BOOL CDibData::SetPixelValue(int x, int y, DWORD dwValue)
 {
     if (x < 0 || x >= m_nPixelWidth || y < 0 || y >= m_nPixelRows)
         return FALSE;
-    BYTE* pRow = m_ppRows[y];
-    const auto nX = static_cast<std::size_t>(x);
-    switch (m_wBitCount) {
-    case 1:
-    case 2:
-    case 4: {
-        const SPackedPlace place = PackedPlace(x, m_wBitCount);
-        const unsigned nMask = ((1u << m_wBitCount) - 1) << place.nShift;
-        BYTE& b = pRow[place.nByte];
-        b = static_cast<BYTE>((b & ~nMask) | ((dwValue << place.nShift) & nMask));
-        break;
-    }
-    case 8:
-        pRow[nX] = static_cast<BYTE>(dwValue);
-        break;
-    case 16:
-        pRow[2 * nX] = static_cast<BYTE>(dwValue);
-        pRow[2 * nX + 1] = static_cast<BYTE>(dwValue >> 8);
-        break;
-    case 24:
-        pRow[3 * nX] = static_cast<BYTE>(dwValue);
-        pRow[3 * nX + 1] = static_cast<BYTE>(dwValue >> 8);
-        pRow[3 * nX + 2] = static_cast<BYTE>(dwValue >> 16);
-        break;
-    default:
-        for (std::size_t i = 0; i < 4; ++i)
-            pRow[4 * nX + i] = static_cast<BYTE>(dwValue >> (8 * i));
-        break;
-    }
+    SetPixelValueUnchecked(x, y, dwValue);
     return TRUE;
 }
 

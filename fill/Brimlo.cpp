@@ -54,52 +54,6 @@ int PictureHeight(const BITMAPINFOHEADER& header)
     return header.biHeight < 0 ? -header.biHeight : header.biHeight;
 }
 
-// The pixel's value, as GetPixelValue gives it, without its bounds test (the pixel must lie in
-// the picture) or its call.
-inline DWORD LoadPixel(const CDibData& dib, int x, int y)
-{
-    const BYTE* pRow = dib.m_ppRows[y];
-    const unsigned nBits = dib.m_wBitCount;
-    if (nBits < 8) {
-        const std::size_t nBit = static_cast<std::size_t>(x) * nBits;
-        const unsigned nShift = 8u - nBits - static_cast<unsigned>(nBit & 7);
-        return (DWORD{pRow[nBit >> 3]} >> nShift) & ((DWORD{1} << nBits) - 1);
-    }
-    const BYTE* p = pRow + static_cast<std::size_t>(x) * (nBits / 8);
-    DWORD dwValue = p[0];
-    if (nBits >= 16)
-        dwValue |= DWORD{p[1]} << 8;
-    if (nBits >= 24)
-        dwValue |= DWORD{p[2]} << 16;
-    if (nBits >= 32)
-        dwValue |= DWORD{p[3]} << 24;
-    return dwValue;
-}
-
-// The value's low bits for the depth, as SetPixelValue stores them, without its bounds test (the
-// pixel must lie in the picture) or its call: in narrow corridors most runs are one pixel.
-inline void StorePixel(CDibData& dib, int x, int y, DWORD dwValue)
-{
-    BYTE* pRow = dib.m_ppRows[y];
-    const unsigned nBits = dib.m_wBitCount;
-    if (nBits < 8) {
-        const std::size_t nBit = static_cast<std::size_t>(x) * nBits;
-        const unsigned nShift = 8u - nBits - static_cast<unsigned>(nBit & 7);
-        const unsigned nMask = ((1u << nBits) - 1) << nShift;
-        BYTE& b = pRow[nBit >> 3];
-        b = static_cast<BYTE>((b & ~nMask) | ((dwValue << nShift) & nMask));
-        return;
-    }
-    BYTE* p = pRow + static_cast<std::size_t>(x) * (nBits / 8);
-    p[0] = static_cast<BYTE>(dwValue);
-    if (nBits >= 16)
-        p[1] = static_cast<BYTE>(dwValue >> 8);
-    if (nBits >= 24)
-        p[2] = static_cast<BYTE>(dwValue >> 16);
-    if (nBits >= 32)
-        p[3] = static_cast<BYTE>(dwValue >> 24);
-}
-
 } // namespace
 
 FillAllocator HeapFillAllocator()
@@ -332,9 +286,9 @@ int CBrimlo::ScanLeftInside(int x, int y, int xMin) const
     if (bTracking && m_bBoundary)
         return m_pDib->ScanLeftNotEqual(x, y, xMin, m_dwRegionValue);
     if (!bTracking) {
-        if (LoadPixel(*m_pDib, x, y) != m_dwRegionValue)
+        if (m_pDib->GetPixelValueUnchecked(x, y) != m_dwRegionValue)
             return x;
-        if (x == xMin || LoadPixel(*m_pDib, x - 1, y) != m_dwRegionValue)
+        if (x == xMin || m_pDib->GetPixelValueUnchecked(x - 1, y) != m_dwRegionValue)
             return x - 1;
     }
     return m_pDib->ScanLeftEqual(x, y, xMin, m_dwRegionValue);
@@ -346,9 +300,9 @@ int CBrimlo::ScanRightInside(int x, int y, int xMax) const
     if (bTracking && m_bBoundary)
         return m_pDib->ScanRightNotEqual(x, y, xMax, m_dwRegionValue);
     if (!bTracking) {
-        if (x > xMax || LoadPixel(*m_pDib, x, y) != m_dwRegionValue)
+        if (x > xMax || m_pDib->GetPixelValueUnchecked(x, y) != m_dwRegionValue)
             return x;
-        if (x == xMax || LoadPixel(*m_pDib, x + 1, y) != m_dwRegionValue)
+        if (x == xMax || m_pDib->GetPixelValueUnchecked(x + 1, y) != m_dwRegionValue)
             return x + 1;
     }
     return m_pDib->ScanRightEqual(x, y, xMax, m_dwRegionValue);
@@ -360,9 +314,9 @@ int CBrimlo::ScanRightOutside(int x, int y, int xMax) const
     if (bTracking && m_bBoundary)
         return m_pDib->ScanRightEqual(x, y, xMax, m_dwRegionValue);
     if (!bTracking) {
-        if (x > xMax || LoadPixel(*m_pDib, x, y) == m_dwRegionValue)
+        if (x > xMax || m_pDib->GetPixelValueUnchecked(x, y) == m_dwRegionValue)
             return x;
-        if (x == xMax || LoadPixel(*m_pDib, x + 1, y) == m_dwRegionValue)
+        if (x == xMax || m_pDib->GetPixelValueUnchecked(x + 1, y) == m_dwRegionValue)
             return x + 1;
     }
     return m_pDib->ScanRightNotEqual(x, y, xMax, m_dwRegionValue);
@@ -378,7 +332,7 @@ inline void CBrimlo::PaintRun(int xl, int xr, int y)
         else
             PaintSpan(xl, xr, y, m_dwFillValue);
     } else if (xl == xr) {
-        StorePixel(*m_pDib, xr, y, m_dwFillValue);
+        m_pDib->SetPixelValueUnchecked(xr, y, m_dwFillValue);
     } else {
         m_pDib->FillSpan(xl, xr, y, m_dwFillValue);
     }
