@@ -134,11 +134,19 @@ public:
             return false;
         };
 
-        row.dSpan = MedianSeconds(restore, [&] { row.nFilled = WithRows(*work, [&](auto& px) { return SpanStackFill(px, sx, sy, dwFill); }); }, policy);
-        if (!matches(work->m_pBits, "the scanline fill"))
-            return false;
-        row.dNaive = MedianSeconds(restore, [&] { WithRows(*work, [&](auto& px) { return PixelStackFill(px, sx, sy, dwFill); }); }, policy);
-        if (!matches(work->m_pBits, "the pixel-stack fill"))
+        // A baseline is run once and compared with the engine's picture before it is timed.
+        const auto checkedMedian = [&](const std::function<void()>& run, const char* what, double& dSeconds) {
+            restore();
+            run();
+            if (!matches(work->m_pBits, what))
+                return false;
+            dSeconds = MedianSeconds(restore, run, policy);
+            return true;
+        };
+        if (!checkedMedian([&] { row.nFilled = WithRows(*work, [&](auto& px) { return SpanStackFill(px, sx, sy, dwFill); }); },
+                           "the scanline fill", row.dSpan) ||
+            !checkedMedian([&] { WithRows(*work, [&](auto& px) { return PixelStackFill(px, sx, sy, dwFill); }); },
+                           "the pixel-stack fill", row.dNaive))
             return false;
         row.dMemcpy = MedianSeconds([] {}, [&] { std::memcpy(work->m_pBits, original->m_pBits, nBytes); }, policy);
         row.dMemset = MedianSeconds([] {}, [&] { std::memset(work->m_pBits, 0x5A, nBytes); }, policy);
@@ -158,12 +166,13 @@ public:
             return false;
 
         if (auto cv = MakeOpenCvFill(*original, sx, sy, dwFill)) {
-            long long nPainted = 0;
-            row.dOpenCv = MedianSeconds([&] { cv->Restore(); }, [&] { nPainted = cv->Fill(); }, policy);
+            cv->Restore();
+            const long long nPainted = cv->Fill();
             if (nPainted != row.nFilled) {
                 std::fprintf(stderr, "brimlo-bench: OpenCV painted %lld pixels, the engine %lld, on %s\n", nPainted, row.nFilled, Describe(row).c_str());
                 return false;
             }
+            row.dOpenCv = MedianSeconds([&] { cv->Restore(); }, [&] { cv->Fill(); }, policy);
         }
 
         if (bTracking) {
@@ -172,6 +181,10 @@ public:
             const BYTE checker[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
             masked.SetMask(checker);
             row.dMask = MedianSeconds(restore, [&] { nResult = masked.FillDib(*work, nullptr, sx, sy, kBenchFillColor, 0xFFFFFFFF); }, tracking);
+            if (nResult != 0) {
+                std::fprintf(stderr, "brimlo-bench: the masked fill returned %d on %s\n", nResult, Describe(row).c_str());
+                return false;
+            }
             CBrimlo patterned;
             std::unique_ptr<CDibData> tile = RenderPatternTile(wBits);
             CBitmap tileBitmap;
@@ -180,6 +193,10 @@ public:
                 return false;
             }
             row.dPattern = MedianSeconds(restore, [&] { nResult = patterned.FillDib(*work, nullptr, sx, sy, kBenchFillColor, 0xFFFFFFFF); }, tracking);
+            if (nResult != 0) {
+                std::fprintf(stderr, "brimlo-bench: the pattern fill returned %d on %s\n", nResult, Describe(row).c_str());
+                return false;
+            }
         }
         return true;
     }
@@ -194,9 +211,14 @@ public:
             return false;
         const std::size_t nBytes = ImageBytes(*original);
         CBrimlo engine;
+        int nResult = 0;
         const double d = MedianSeconds([&] { std::memcpy(work->m_pBits, original->m_pBits, nBytes); },
-                                       [&] { engine.FillDib(*work, nullptr, grid.nSeedX, grid.nSeedY, kBenchFillColor, 0xFFFFFFFF); },
+                                       [&] { nResult = engine.FillDib(*work, nullptr, grid.nSeedX, grid.nSeedY, kBenchFillColor, 0xFFFFFFFF); },
                                        m_bQuick ? Policy{1, 5, 0.02} : Policy{3, 15, 0.2});
+        if (nResult != 0) {
+            std::fprintf(stderr, "brimlo-bench: the engine returned %d on %s %d at 8 bits\n", nResult, ShapeName(shape), nSize);
+            return false;
+        }
         const DWORD dwFill = work->ColorToValue(kBenchFillColor);
         std::memcpy(work->m_pBits, original->m_pBits, nBytes);
         const long long nFilled = WithRows(*work, [&](auto& px) { return SpanStackFill(px, grid.nSeedX, grid.nSeedY, dwFill); });
