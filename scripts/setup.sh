@@ -3,7 +3,7 @@
 # Usage: scripts/setup.sh [--ui]   (--ui adds the desktop program's packages)
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(cmake g++ make libgtest-dev libgmock-dev)
 if [[ "${1:-}" == "--ui" ]]; then
     packages+=(qt6-base-dev xvfb xdotool)
 fi
