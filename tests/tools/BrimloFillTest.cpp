@@ -309,6 +309,19 @@ TEST_F(BrimloFillTool, NeverWritesOverItsInputByAnyName)
         EXPECT_NE(run.err.find("same file as IN"), std::string::npos) << run.err;
         EXPECT_EQ(ReadBytes(in), original);
     }
+    // The pattern is an input too: OUT may not name it either.
+    const std::string pattern = m_folder.File("pattern.bmp");
+    WriteBytes(pattern, ReadBytes(kSamples + "/patterns/bricks-8bit.bmp"));
+    const Bytes patternBytes = ReadBytes(pattern);
+    ASSERT_EQ(::symlink(pattern.c_str(), m_folder.File("soft-pattern.bmp").c_str()), 0);
+    for (const char* name : {"pattern.bmp", "soft-pattern.bmp"}) {
+        SCOPED_TRACE(name);
+        const ProcessResult run =
+            RunProgram(kTool, {in, m_folder.File(name), "--seed", "15,12", "--pattern", pattern});
+        EXPECT_EQ(run.nExitCode, 1);
+        EXPECT_NE(run.err.find("same file as the pattern"), std::string::npos) << run.err;
+        EXPECT_EQ(ReadBytes(pattern), patternBytes);
+    }
     // A failed run leaves an OUT that was already there untouched.
     WriteText(Out(), "keep me");
     const ProcessResult run = RunProgram(kTool, {in, Out(), "--seed", "9999,0"});

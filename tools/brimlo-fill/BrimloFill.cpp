@@ -242,6 +242,8 @@ int Run(const FillOptions& options)
         return Fail("OUT " + options.outputPath + " is the same file as IN; choose another name");
     if (!options.patternPath.empty() && !IsReadableFile(options.patternPath))
         return Fail("cannot read pattern " + options.patternPath + ": " + std::strerror(errno));
+    if (!options.patternPath.empty() && IsSameFile(options.patternPath, options.outputPath))
+        return Fail("OUT " + options.outputPath + " is the same file as the pattern; choose another name");
 
     // The platform's loader, as the program opens a picture. It refuses 2-bit files; the bitmap
     // class's own loader reads those, widened to 4 bits.
