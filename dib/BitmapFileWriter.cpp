@@ -381,19 +381,25 @@ std::vector<BYTE> CBitmapFileWriter::BuildFile(const DibPicture& picture) const
 
 BOOL CBitmapFileWriter::Write(LPCTSTR pszPath, const DibPicture& picture) const
 {
-    if (pszPath == nullptr || *pszPath == '\0')
+    if (pszPath == nullptr || *pszPath == '\0') {
+        errno = EINVAL;
         return Refuse();
+    }
     const std::vector<BYTE> file = BuildFile(picture);
-    if (file.empty())
+    if (file.empty()) {
+        errno = EINVAL;
         return FALSE;
+    }
     return WriteFileReplacing(pszPath, file.data(), file.size());
 }
 
 BOOL CBitmapFileWriter::Write(LPCTSTR pszPath, const CDibData& dib) const
 {
     DibPicture picture;
-    if (!DibPicture::FromDibData(dib, picture))
+    if (!DibPicture::FromDibData(dib, picture)) {
+        errno = EINVAL;
         return FALSE;
+    }
     return Write(pszPath, picture);
 }
 

@@ -62,7 +62,9 @@ public:
     // together with top-down rows, or when the file would exceed 4 GB.
     std::vector<BYTE> BuildFile(const DibPicture& picture) const;
 
-    // Writes BuildFile's bytes to pszPath through a temporary file renamed into place.
+    // Writes BuildFile's bytes to pszPath through a temporary file renamed into place. Fails as
+    // WriteFileReplacing does; a null or empty path or a picture BuildFile refuses fails with
+    // ERROR_INVALID_PARAMETER and errno EINVAL, before anything is written.
     BOOL Write(LPCTSTR pszPath, const DibPicture& picture) const;
     BOOL Write(LPCTSTR pszPath, const CDibData& dib) const;
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <random>
 
@@ -258,8 +259,10 @@ TEST(BitmapFileWriter, WritesTheDibDataItIsGiven)
     }
     CDibData empty;
     SetLastError(0);
+    errno = 0;
     EXPECT_FALSE(CBitmapFileWriter().Write(folder.File("empty.bmp").c_str(), empty));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(errno, EINVAL);
     EXPECT_FALSE(FileExists(folder.File("empty.bmp")));
 }
 
@@ -436,7 +439,10 @@ TEST(BitmapFileWriter, WritesReplaceWholeFilesAndFailuresLeaveNothingBehind)
     DibPicture broken = pic.Get();
     broken.wBitCount = 7;
     const Bytes before = ReadBytes(path);
+    errno = 0;
     EXPECT_FALSE(CBitmapFileWriter().Write(path.c_str(), broken));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(errno, EINVAL) << "errno gives a caller's message the reason, not a stale one";
     EXPECT_EQ(ReadBytes(path), before);
 
     // The destination is a folder: the rename fails and the temporary file goes.
