@@ -140,6 +140,19 @@ std::optional<FillOptions> ParseFillOptions(const std::vector<std::string>& args
     // Options that take a value: each parser returns false when the value is malformed, and
     // then the message says what was expected.
     using ValueParser = std::function<bool(const std::string&)>;
+    // Stores a well-formed colour into target and then sets *pbSet when pbSet is given.
+    const auto colorInto = [](COLORREF& target, bool* pbSet) -> ValueParser {
+        return [&target, pbSet](const std::string& v) {
+            const auto cr = ParseColor(v);
+            if (cr) {
+                target = *cr;
+                if (pbSet != nullptr)
+                    *pbSet = true;
+            }
+            return cr.has_value();
+        };
+    };
+    const char* const kColorText = "RRGGBB (six hexadecimal digits)";
     const std::map<std::string, std::pair<ValueParser, const char*>> valued = {
         {"--seed", {[&](const std::string& v) {
                         const auto xy = ParseIntList(v, 2);
@@ -150,18 +163,8 @@ std::optional<FillOptions> ParseFillOptions(const std::vector<std::string>& args
                         }
                         return xy.has_value();
                     }, "X,Y (two integers)"}},
-        {"--color", {[&](const std::string& v) {
-                         const auto cr = ParseColor(v);
-                         if (cr)
-                             options.crFill = *cr;
-                         return cr.has_value();
-                     }, "RRGGBB (six hexadecimal digits)"}},
-        {"--border", {[&](const std::string& v) {
-                          const auto cr = ParseColor(v);
-                          if (cr)
-                              options.crBorder = *cr;
-                          return cr.has_value();
-                      }, "RRGGBB (six hexadecimal digits)"}},
+        {"--color", {colorInto(options.crFill, nullptr), kColorText}},
+        {"--border", {colorInto(options.crBorder, nullptr), kColorText}},
         {"--limits", {[&](const std::string& v) {
                           const auto ltrb = ParseIntList(v, 4);
                           if (!ltrb || (*ltrb)[0] > (*ltrb)[2] || (*ltrb)[1] > (*ltrb)[3])
@@ -177,13 +180,7 @@ std::optional<FillOptions> ParseFillOptions(const std::vector<std::string>& args
                            options.patternPath = v;
                            return !v.empty();
                        }, "the path of a .bmp file"}},
-        {"--transparent", {[&](const std::string& v) {
-                               const auto cr = ParseColor(v);
-                               if (cr)
-                                   options.crTransparent = *cr;
-                               bTransparent = cr.has_value();
-                               return cr.has_value();
-                           }, "RRGGBB (six hexadecimal digits)"}},
+        {"--transparent", {colorInto(options.crTransparent, &bTransparent), kColorText}},
     };
 
     bool bOptionsEnded = false;
