@@ -12,9 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include <unistd.h>
 
@@ -89,22 +87,6 @@ std::size_t CountChanged(const Picture& a, const Picture& b)
     return n;
 }
 
-std::map<std::string, std::string> ReadSeeds()
-{
-    std::map<std::string, std::string> seeds;
-    std::ifstream file(kSamples + "/seeds.txt");
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream s(line);
-        std::string name, seed;
-        s >> name >> seed;
-        seeds[name] = seed;
-    }
-    return seeds;
-}
-
 // Runs the tool with the arguments (IN and OUT first) and checks everything a successful run
 // promises against the engine in-process.
 void ExpectFillMatchesEngine(const std::vector<std::string>& args, bool bExpectChange = true)
@@ -157,11 +139,12 @@ protected:
 
 TEST_F(BrimloFillTool, FillsEverySampleAsTheEngineDoes)
 {
-    const auto seeds = ReadSeeds();
+    const auto seeds = ReadSampleSeeds();
     ASSERT_GE(seeds.size(), 10u);
     for (const auto& [name, seed] : seeds) {
-        SCOPED_TRACE(name + " from " + seed);
-        ExpectFillMatchesEngine({kSamples + "/" + name, Out(name), "--seed", seed});
+        const std::string xy = std::to_string(seed.x) + "," + std::to_string(seed.y);
+        SCOPED_TRACE(name + " from " + xy);
+        ExpectFillMatchesEngine({kSamples + "/" + name, Out(name), "--seed", xy});
     }
 }
 

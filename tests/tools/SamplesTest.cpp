@@ -7,10 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <set>
-#include <sstream>
 
 using namespace tooltest;
 namespace fs = std::filesystem;
@@ -18,29 +15,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kSamples = BRIMLO_SAMPLES_DIR;
-
-struct Seed { LONG x, y; };
-
-std::map<std::string, Seed> ReadSeeds()
-{
-    std::map<std::string, Seed> seeds;
-    std::ifstream file(kSamples + "/seeds.txt");
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream s(line);
-        std::string name;
-        char comma = 0;
-        Seed seed{};
-        s >> name >> seed.x >> comma >> seed.y;
-        if (s && comma == ',')
-            seeds[name] = seed;
-        else
-            ADD_FAILURE() << "malformed line in seeds.txt: " << line;
-    }
-    return seeds;
-}
 
 std::set<std::string> BitmapsIn(const std::string& folder)
 {
@@ -55,7 +29,7 @@ std::set<std::string> BitmapsIn(const std::string& folder)
 
 TEST(Samples, SeedListNamesEveryPictureAndEverySeedLiesOnItsPicture)
 {
-    const auto seeds = ReadSeeds();
+    const auto seeds = ReadSampleSeeds();
     std::set<std::string> listed;
     for (const auto& [name, seed] : seeds)
         listed.insert(name);

@@ -2,6 +2,7 @@
 
 #include "dib/DibData.h"
 #include "platform/win32/Gdi.h"
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -271,6 +272,27 @@ std::string CompareColors(const Picture& expected, const Picture& actual)
             }
         }
     return "";
+}
+
+std::map<std::string, SampleSeed> ReadSampleSeeds()
+{
+    std::map<std::string, SampleSeed> seeds;
+    std::ifstream file(std::string(BRIMLO_SAMPLES_DIR) + "/seeds.txt");
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream s(line);
+        std::string name;
+        char comma = 0;
+        SampleSeed seed{};
+        s >> name >> seed.x >> comma >> seed.y;
+        if (s && comma == ',')
+            seeds[name] = seed;
+        else
+            ADD_FAILURE() << "malformed line in seeds.txt: " << line;
+    }
+    return seeds;
 }
 
 } // namespace tooltest

@@ -6,6 +6,7 @@
 #include "platform/win32/win32.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,5 +88,10 @@ std::optional<Picture> LoadAsTheFillerDoes(const std::string& path, WORD wFileBi
 // "" when the two have the same size and every pixel the same colour; otherwise a message
 // that names the first differing pixel with both colours.
 std::string CompareColors(const Picture& expected, const Picture& actual);
+
+// The seed of each sample in samples/seeds.txt, by file name ("name X,Y" lines; blank lines and
+// lines starting with '#' are skipped). A malformed line is a test failure and is left out.
+struct SampleSeed { LONG x, y; };
+std::map<std::string, SampleSeed> ReadSampleSeeds();
 
 } // namespace tooltest
