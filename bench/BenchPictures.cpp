@@ -15,7 +15,10 @@ void CarveMaze(ShapeGrid& g)
     std::fill(g.index.begin(), g.index.end(), BYTE{0});
     CRandom random(7);
     std::vector<std::pair<int, int>> stack{{0, 0}};
-    const auto at = [&g](int x, int y) -> BYTE& { return g.index[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.nSize) + static_cast<std::size_t>(x)]; };
+    const auto at = [&g](int x, int y) -> BYTE& {
+        return g.index[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.nSize) +
+                       static_cast<std::size_t>(x)];
+    };
     at(1, 1) = 1;
     while (!stack.empty()) {
         const auto [cx, cy] = stack.back();
@@ -44,7 +47,10 @@ void DrawSpiral(ShapeGrid& g)
 {
     // A square spiral wall, one pixel wide, with a one-pixel corridor winding from (0, 1) in.
     const int n = g.nSize;
-    const auto set = [&g, n](int x, int y) { g.index[static_cast<std::size_t>(y) * static_cast<std::size_t>(n) + static_cast<std::size_t>(x)] = 0; };
+    const auto set = [&g, n](int x, int y) {
+        g.index[static_cast<std::size_t>(y) * static_cast<std::size_t>(n) +
+                static_cast<std::size_t>(x)] = 0;
+    };
     int x = 0, y = 0;
     const int dx[4] = {1, 0, -1, 0}, dy[4] = {0, 1, 0, -1};
     set(0, 0);
@@ -81,18 +87,17 @@ ShapeGrid MakeShape(BenchShape shape, int nSize)
     ShapeGrid g;
     g.nSize = nSize;
     g.index.assign(static_cast<std::size_t>(nSize) * static_cast<std::size_t>(nSize), 1);
-    const auto at = [&g](int x, int y) -> BYTE& { return g.index[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.nSize) + static_cast<std::size_t>(x)]; };
+    const auto at = [&g](int x, int y) -> BYTE& {
+        return g.index[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.nSize) +
+                       static_cast<std::size_t>(x)];
+    };
     switch (shape) {
     case BenchShape::Open:
         g.nSeedX = nSize / 2;
         g.nSeedY = nSize / 2;
         break;
-    case BenchShape::Maze:
-        CarveMaze(g);
-        break;
-    case BenchShape::Spiral:
-        DrawSpiral(g);
-        break;
+    case BenchShape::Maze: CarveMaze(g); break;
+    case BenchShape::Spiral: DrawSpiral(g); break;
     case BenchShape::Comb:
         // Walls in every odd column below the top row: the region is the top row and the even
         // columns, so every column is an overhang of the top row.
@@ -131,10 +136,12 @@ const std::vector<RGBQUAD>& BenchPalette()
         CRandom random(11);
         while (p.size() < 256) {
             const std::uint64_t r = random.Next();
-            const RGBQUAD q{static_cast<BYTE>(r), static_cast<BYTE>(r >> 8), static_cast<BYTE>(r >> 16), 0};
+            const RGBQUAD q{static_cast<BYTE>(r), static_cast<BYTE>(r >> 8),
+                            static_cast<BYTE>(r >> 16), 0};
             bool bDistinct = true;
             for (const RGBQUAD& e : p)
-                bDistinct = bDistinct && (e.rgbRed != q.rgbRed || e.rgbGreen != q.rgbGreen || e.rgbBlue != q.rgbBlue);
+                bDistinct = bDistinct && (e.rgbRed != q.rgbRed || e.rgbGreen != q.rgbGreen ||
+                                          e.rgbBlue != q.rgbBlue);
             if (bDistinct)
                 p.push_back(q);
         }
@@ -145,29 +152,22 @@ const std::vector<RGBQUAD>& BenchPalette()
 
 namespace {
 
+// The 16-bit pictures are 5-6-5; 24 and 32 bits have the default masks.
+constexpr DWORD kMasks565[3] = {0xF800, 0x07E0, 0x001F};
+
 DWORD ValueOf(const RGBQUAD& q, WORD wBitCount)
 {
-    if (wBitCount == 16)
-        return (static_cast<DWORD>(q.rgbRed >> 3) << 11) | (static_cast<DWORD>(q.rgbGreen >> 2) << 5) | (q.rgbBlue >> 3);
-    return (static_cast<DWORD>(q.rgbRed) << 16) | (static_cast<DWORD>(q.rgbGreen) << 8) | q.rgbBlue;
-}
-
-void SetValue(BYTE* pRow, int x, WORD wBitCount, DWORD v)
-{
-    if (wBitCount < 8) {
-        const std::size_t nBit = static_cast<std::size_t>(x) * wBitCount;
-        const int nShift = 8 - wBitCount - static_cast<int>(nBit % 8);
-        const BYTE mask = static_cast<BYTE>(((1u << wBitCount) - 1) << nShift);
-        pRow[nBit / 8] = static_cast<BYTE>((pRow[nBit / 8] & ~mask) | ((v << nShift) & mask));
-        return;
-    }
-    BYTE* p = pRow + static_cast<std::size_t>(x) * (wBitCount / 8);
-    for (int i = 0; i < wBitCount / 8; ++i)
-        p[i] = static_cast<BYTE>(v >> (8 * i));
+    const DWORD* pMasks = wBitCount == 16 ? kMasks565 : FindPixelFormat(wBitCount)->dwDefaultMask;
+    const BYTE channels[3] = {q.rgbRed, q.rgbGreen, q.rgbBlue};
+    DWORD dwValue = 0;
+    for (int i = 0; i < 3; ++i)
+        dwValue |= ByteToChannel(channels[i], pMasks[i], ChannelOf(pMasks[i]));
+    return dwValue;
 }
 
 // A blank bottom-up packed DIB of the depth attached to a new object.
-std::unique_ptr<CDibData> BlankPicture(int nWidth, int nHeight, WORD wBitCount, const std::vector<RGBQUAD>& table)
+std::unique_ptr<CDibData> BlankPicture(int nWidth, int nHeight, WORD wBitCount,
+                                       const std::vector<RGBQUAD>& table)
 {
     const bool bBitFields = wBitCount == 16;
     const std::size_t nColors = wBitCount <= 8 ? std::size_t{1} << wBitCount : 0;
@@ -188,8 +188,7 @@ std::unique_ptr<CDibData> BlankPicture(int nWidth, int nHeight, WORD wBitCount, 
     h.biSizeImage = static_cast<DWORD>(nRowBytes * static_cast<std::size_t>(nHeight));
     std::memcpy(p, &h, sizeof(h));
     if (bBitFields) {
-        const DWORD masks[3] = {0xF800, 0x07E0, 0x001F};
-        std::memcpy(p + sizeof(h), masks, sizeof(masks));
+        std::memcpy(p + sizeof(h), kMasks565, sizeof(kMasks565));
     }
     for (std::size_t i = 0; i < nColors; ++i)
         std::memcpy(p + sizeof(h) + 4 * i, &table[i], 4);
@@ -212,12 +211,14 @@ std::unique_ptr<CDibData> RenderPicture(const ShapeGrid& grid, WORD wBitCount)
         return nullptr;
     DWORD values[256];
     for (int i = 0; i < 256; ++i)
-        values[i] = wBitCount <= 8 ? static_cast<DWORD>(i) & ((1u << wBitCount) - 1) : ValueOf(palette[static_cast<std::size_t>(i)], wBitCount);
+        values[i] = wBitCount <= 8 ? static_cast<DWORD>(i) & ((1u << wBitCount) - 1)
+                                   : ValueOf(palette[static_cast<std::size_t>(i)], wBitCount);
     for (int y = 0; y < grid.nSize; ++y) {
         BYTE* pRow = dib->m_ppRows[static_cast<std::size_t>(y)];
-        const BYTE* pIndex = grid.index.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(grid.nSize);
+        const BYTE* pIndex =
+            grid.index.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(grid.nSize);
         for (int x = 0; x < grid.nSize; ++x)
-            SetValue(pRow, x, wBitCount, values[pIndex[x]]);
+            WritePixelValue(pRow, static_cast<std::size_t>(x), wBitCount, values[pIndex[x]]);
     }
     return dib;
 }
@@ -234,8 +235,8 @@ std::unique_ptr<CDibData> RenderPatternTile(WORD wBitCount)
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
             const DWORD i = ((x + y) / 2) % 2;
-            SetValue(dib->m_ppRows[static_cast<std::size_t>(y)], x, wBitCount,
-                     wBitCount <= 8 ? i : ValueOf(table[i], wBitCount));
+            WritePixelValue(dib->m_ppRows[static_cast<std::size_t>(y)], static_cast<std::size_t>(x),
+                            wBitCount, wBitCount <= 8 ? i : ValueOf(table[i], wBitCount));
         }
     return dib;
 }
@@ -243,6 +244,7 @@ std::unique_ptr<CDibData> RenderPatternTile(WORD wBitCount)
 std::size_t ImageBytes(const CDibData& dib)
 {
     const BITMAPINFOHEADER* h = dib.m_pInfoHeader;
-    const std::size_t nRows = static_cast<std::size_t>(h->biHeight < 0 ? -h->biHeight : h->biHeight);
-    return (static_cast<std::size_t>(h->biWidth) * dib.m_wBitCount + 31) / 32 * 4 * nRows;
+    const std::size_t nRows =
+        static_cast<std::size_t>(h->biHeight < 0 ? -h->biHeight : h->biHeight);
+    return static_cast<std::size_t>(RowBytes64(h->biWidth, dib.m_wBitCount)) * nRows;
 }

@@ -14,15 +14,7 @@ namespace {
 
 constexpr std::uint64_t kMaxFileSize = 0xFFFFFFFFull;
 
-bool IsValidBitCount(WORD wBitCount)
-{
-    switch (wBitCount) {
-    case 1: case 2: case 4: case 8: case 16: case 24: case 32:
-        return true;
-    default:
-        return false;
-    }
-}
+bool IsValidBitCount(WORD wBitCount) { return FindPixelFormat(wBitCount) != nullptr; }
 
 BOOL Refuse()
 {
@@ -61,13 +53,10 @@ void PutDword(std::vector<BYTE>& out, std::size_t at, DWORD dw)
         out[at + static_cast<std::size_t>(i)] = static_cast<BYTE>(dw >> (8 * i));
 }
 
-// Pixel x of a row at 8 or 4 bits.
+// Pixel x of a row at 8 or 4 bits, the depths that run-length encoding takes.
 BYTE PixelAt(const BYTE* pRow, LONG x, WORD wBitCount)
 {
-    if (wBitCount == 8)
-        return pRow[x];
-    const BYTE b = pRow[x >> 1];
-    return (x & 1) != 0 ? static_cast<BYTE>(b & 0x0F) : static_cast<BYTE>(b >> 4);
+    return static_cast<BYTE>(ReadPixelValue(pRow, static_cast<std::size_t>(x), wBitCount));
 }
 
 // Length of the run of pixels equal to pixel x, at most nLimit.
@@ -173,19 +162,17 @@ private:
 BOOL FailWrite()
 {
     const int nErrno = errno;
-    SetLastError(nErrno == ENOENT || nErrno == ENOTDIR ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
+    SetLastError(nErrno == ENOENT || nErrno == ENOTDIR ? ERROR_FILE_NOT_FOUND
+                                                       : ERROR_ACCESS_DENIED);
     errno = nErrno;
     return FALSE;
 }
 
 } // namespace
 
-std::uint64_t DibPicture::RowBytes(LONG nWidth, WORD wBitCount)
+std::uint64_t DibPicture::RowBytes() const
 {
-    if (nWidth <= 0)
-        return 0;
-    const std::uint64_t nBits = static_cast<std::uint64_t>(nWidth) * wBitCount;
-    return (nBits + 31) / 32 * 4;
+    return nWidth <= 0 ? 0 : static_cast<std::uint64_t>(RowBytes64(nWidth, wBitCount));
 }
 
 BOOL DibPicture::FromDibData(const CDibData& dib, DibPicture& picture)
@@ -257,7 +244,8 @@ BOOL DibPicture::FromPackedDib(const void* pDib, std::uint64_t cbDib, DibPicture
         nOffset += nColors * sizeof(RGBQUAD);
     }
     const std::uint64_t nRowBytes = result.RowBytes();
-    if (cbDib < nOffset || (cbDib - nOffset) / nRowBytes < static_cast<std::uint64_t>(result.nHeight))
+    if (cbDib < nOffset ||
+        (cbDib - nOffset) / nRowBytes < static_cast<std::uint64_t>(result.nHeight))
         return Refuse();
     const bool bTopDown = header.biHeight < 0;
     result.rows.resize(static_cast<std::size_t>(result.nHeight));
@@ -413,7 +401,8 @@ BOOL CBitmapFileWriter::WriteFileReplacing(LPCTSTR pszPath, const void* pData, s
     // system and is atomic.
     const std::string path(pszPath);
     const std::size_t nSlash = path.rfind('/');
-    const std::string folder = nSlash == std::string::npos ? std::string() : path.substr(0, nSlash + 1);
+    const std::string folder =
+        nSlash == std::string::npos ? std::string() : path.substr(0, nSlash + 1);
     const std::string name = nSlash == std::string::npos ? path : path.substr(nSlash + 1);
     if (name.empty()) {
         errno = EISDIR;

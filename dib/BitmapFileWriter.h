@@ -12,6 +12,7 @@
 // vector, with the thread's last-error code set; nothing throws.
 #pragma once
 
+#include "platform/win32/PixelFormat.h"
 #include "platform/win32/Types.h"
 
 #include <cstdint>
@@ -27,14 +28,14 @@ struct DibPicture {
     WORD wBitCount = 0;          // 1, 2, 4, 8, 16, 24 or 32
     BOOL bBitFields = FALSE;     // BI_BITFIELDS with dwMask (16 and 32 bits only)
     DWORD dwMask[3] = {0, 0, 0}; // red, green, blue masks when bBitFields
-    std::vector<RGBQUAD> colors; // the colour table: 1 to 2^bits entries at 8 bits or less, none above
+    std::vector<RGBQUAD>
+        colors; // the colour table: 1 to 2^bits entries at 8 bits or less, none above
     std::vector<const BYTE*> rows; // row y counted from the top; each holds RowBytes() bytes
     LONG nXPelsPerMeter = 0;
     LONG nYPelsPerMeter = 0;
 
-    // Bytes per stored row: width x bits rounded up to a multiple of 4 bytes, computed in 64 bits.
-    static std::uint64_t RowBytes(LONG nWidth, WORD wBitCount);
-    std::uint64_t RowBytes() const { return RowBytes(nWidth, wBitCount); }
+    // Bytes per stored row (RowBytes64 of the width and depth); 0 without columns.
+    std::uint64_t RowBytes() const;
 
     // Describes the picture of an attached CDibData (its header, masks, table and row table).
     // A picture loaded from a run-length file is described by its decompressed rows. FALSE with

@@ -7,8 +7,8 @@
 #include <new>
 #include <utility>
 
-const CRuntimeClass CDibData::s_runtimeClass = {"CDibData", sizeof(CDibData), &CObject::s_runtimeClass,
-                                                nullptr};
+const CRuntimeClass CDibData::s_runtimeClass = {"CDibData", sizeof(CDibData),
+                                                &CObject::s_runtimeClass, nullptr};
 
 const CRuntimeClass* CDibData::GetRuntimeClass() const { return &s_runtimeClass; }
 
@@ -16,7 +16,10 @@ CDibData::~CDibData() { Destroy(); }
 
 namespace {
 
-bool IsUncompressed(DWORD dwCompression) { return dwCompression == BI_RGB || dwCompression == BI_BITFIELDS; }
+bool IsUncompressed(DWORD dwCompression)
+{
+    return dwCompression == BI_RGB || dwCompression == BI_BITFIELDS;
+}
 
 // Whether every byte that pixel access at wBitCount bits can address lies inside nBlockSize
 // bytes: the rows start at the layout's pixel offset, one row-bytes step apart, and a row is read
@@ -29,7 +32,8 @@ bool RowsInBlock(const CDibLayout& layout, LONG nWidth, WORD wBitCount, SIZE_T n
     std::uint64_t nExtent = 0;
     if (layout.m_nRows64 != 0) {
         const std::uint64_t nPixelBytes = (static_cast<std::uint64_t>(nWidth) * wBitCount + 7) / 8;
-        nExtent = (layout.m_nRows64 - 1) * layout.m_nRowBytes64 + std::max(layout.m_nRowBytes64, nPixelBytes);
+        nExtent = (layout.m_nRows64 - 1) * layout.m_nRowBytes64 +
+                  std::max(layout.m_nRowBytes64, nPixelBytes);
     }
     return layout.m_nBitsOffset + nExtent <= nBlockSize;
 }
@@ -43,21 +47,6 @@ void FillRowTable(BYTE** ppRows, BYTE* pBits, LONG nHeight, std::uint64_t nRowBy
     } else {
         for (LONG y = 0; y < -nHeight; ++y)
             ppRows[y] = pBits + static_cast<std::size_t>(y) * nRowBytes;
-    }
-}
-
-// Lowest set bit and the length of the run of ones from there.
-void MaskRun(DWORD dwMask, WORD& wShift, WORD& wWidth)
-{
-    wShift = 0;
-    while ((dwMask & 1) == 0) {
-        dwMask >>= 1;
-        ++wShift;
-    }
-    wWidth = 0;
-    while ((dwMask & 1) != 0) {
-        dwMask >>= 1;
-        ++wWidth;
     }
 }
 
@@ -84,7 +73,8 @@ BOOL CDibData::Attach(HGLOBAL hDib)
     // Uncompressed rows must lie in the block; run-length data attaches before its rows are
     // decoded into the block, so for it only the described size has to fit.
     const bool bRowsInBlock = RowsInBlock(layout, pHeader->biWidth, layout.m_wBitCount, nBlockSize);
-    if (pHeader->biSize != sizeof(BITMAPINFOHEADER) || !layout.m_bFits || layout.m_nTotalSize > nBlockSize ||
+    if (pHeader->biSize != sizeof(BITMAPINFOHEADER) || !layout.m_bFits ||
+        layout.m_nTotalSize > nBlockSize ||
         (IsUncompressed(layout.m_dwCompression) && !bRowsInBlock)) {
         GlobalUnlock(hDib);
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -111,16 +101,9 @@ BOOL CDibData::Attach(HGLOBAL hDib)
         } else {
             for (int i = 0; i < 3; ++i) {
                 m_dwMask[i] = pMasks[i];
-                if (m_dwMask[i] == 0)
-                    continue;
-                WORD wWidth = 0;
-                MaskRun(m_dwMask[i], m_wShift[i], wWidth);
-                // A channel wider than 8 bits is read and written through its top 8 bits.
-                if (wWidth > 8) {
-                    m_wShift[i] = static_cast<WORD>(m_wShift[i] + wWidth - 8);
-                    wWidth = 8;
-                }
-                m_wLoss[i] = static_cast<WORD>(8 - wWidth);
+                const ChannelLayout channel = ChannelOf(m_dwMask[i]);
+                m_wShift[i] = channel.wShift;
+                m_wLoss[i] = channel.wLoss;
             }
         }
     }
@@ -130,8 +113,9 @@ BOOL CDibData::Attach(HGLOBAL hDib)
     m_pInfoHeader = pHeader;
     m_pBits = pStart + layout.m_nBitsOffset;
     m_wBitCount = layout.m_wBitCount;
-    m_pColorTable = layout.m_nColorTableOffset != 0 ? reinterpret_cast<RGBQUAD*>(pStart + layout.m_nColorTableOffset)
-                                                    : nullptr;
+    m_pColorTable = layout.m_nColorTableOffset != 0
+                        ? reinterpret_cast<RGBQUAD*>(pStart + layout.m_nColorTableOffset)
+                        : nullptr;
     if (ppRows != nullptr) {
         m_ppRows = std::move(ppRows);
         FillRowTable(m_ppRows.get(), m_pBits, pHeader->biHeight, layout.m_nRowBytes64);
@@ -195,18 +179,13 @@ void CDibData::Swap(CDibData& other) noexcept
 
 void CDibData::SetDefaultMasks(WORD wBitCount)
 {
-    if (wBitCount == 16) {
-        const DWORD masks[3] = {0x7C00, 0x03E0, 0x001F};
-        const WORD shifts[3] = {10, 5, 0};
-        std::copy(masks, masks + 3, m_dwMask);
-        std::copy(shifts, shifts + 3, m_wShift);
-        std::fill(m_wLoss, m_wLoss + 3, WORD{3});
-    } else if (wBitCount == 24 || wBitCount == 32) {
-        const DWORD masks[3] = {0x00FF0000, 0x0000FF00, 0x000000FF};
-        const WORD shifts[3] = {16, 8, 0};
-        std::copy(masks, masks + 3, m_dwMask);
-        std::copy(shifts, shifts + 3, m_wShift);
-        std::fill(m_wLoss, m_wLoss + 3, WORD{0});
+    const PixelFormat* pFormat = FindPixelFormat(wBitCount);
+    if (pFormat == nullptr || pFormat->bPalette)
+        return;
+    for (int i = 0; i < 3; ++i) {
+        m_dwMask[i] = pFormat->dwDefaultMask[i];
+        m_wShift[i] = pFormat->defaultChannel[i].wShift;
+        m_wLoss[i] = pFormat->defaultChannel[i].wLoss;
     }
 }
 
@@ -228,7 +207,8 @@ void CDibData::RebuildRowTable()
     m_nColors = layout.m_nColors;
     m_pBits = pStart + layout.m_nBitsOffset;
     const LONG nWidth = m_pInfoHeader->biWidth;
-    const bool bSameRows = m_ppRows != nullptr && layout.m_nRows64 == static_cast<std::uint64_t>(m_nPixelRows);
+    const bool bSameRows =
+        m_ppRows != nullptr && layout.m_nRows64 == static_cast<std::uint64_t>(m_nPixelRows);
     if (bSameRows && nWidth > 0 && RowsInBlock(layout, nWidth, m_wBitCount, nBlockSize)) {
         FillRowTable(m_ppRows.get(), m_pBits, m_pInfoHeader->biHeight, layout.m_nRowBytes64);
         m_nPixelWidth = nWidth;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/afx/afx.h"
+#include "platform/win32/PixelFormat.h"
 
 #include <cstddef>
 #include <memory>
@@ -172,42 +173,10 @@ private:
 
 inline DWORD CDibData::GetPixelValueUnchecked(int x, int y) const
 {
-    const BYTE* pRow = m_ppRows[y];
-    const unsigned nBits = m_wBitCount;
-    if (nBits < 8) {
-        const std::size_t nBit = static_cast<std::size_t>(x) * nBits;
-        const unsigned nShift = 8u - nBits - static_cast<unsigned>(nBit & 7);
-        return (DWORD{pRow[nBit >> 3]} >> nShift) & ((DWORD{1} << nBits) - 1);
-    }
-    const BYTE* p = pRow + static_cast<std::size_t>(x) * (nBits / 8);
-    DWORD dwValue = p[0];
-    if (nBits >= 16)
-        dwValue |= DWORD{p[1]} << 8;
-    if (nBits >= 24)
-        dwValue |= DWORD{p[2]} << 16;
-    if (nBits >= 32)
-        dwValue |= DWORD{p[3]} << 24;
-    return dwValue;
+    return ReadPixelValue(m_ppRows[y], static_cast<std::size_t>(x), m_wBitCount);
 }
 
 inline void CDibData::SetPixelValueUnchecked(int x, int y, DWORD dwValue)
 {
-    BYTE* pRow = m_ppRows[y];
-    const unsigned nBits = m_wBitCount;
-    if (nBits < 8) {
-        const std::size_t nBit = static_cast<std::size_t>(x) * nBits;
-        const unsigned nShift = 8u - nBits - static_cast<unsigned>(nBit & 7);
-        const unsigned nMask = ((1u << nBits) - 1) << nShift;
-        BYTE& b = pRow[nBit >> 3];
-        b = static_cast<BYTE>((b & ~nMask) | ((dwValue << nShift) & nMask));
-        return;
-    }
-    BYTE* p = pRow + static_cast<std::size_t>(x) * (nBits / 8);
-    p[0] = static_cast<BYTE>(dwValue);
-    if (nBits >= 16)
-        p[1] = static_cast<BYTE>(dwValue >> 8);
-    if (nBits >= 24)
-        p[2] = static_cast<BYTE>(dwValue >> 16);
-    if (nBits >= 32)
-        p[3] = static_cast<BYTE>(dwValue >> 24);
+    WritePixelValue(m_ppRows[y], static_cast<std::size_t>(x), m_wBitCount, dwValue);
 }

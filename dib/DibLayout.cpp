@@ -1,5 +1,7 @@
 #include "dib/DibLayout.h"
 
+#include "platform/win32/PixelFormat.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -21,26 +23,19 @@ uint64_t MulSaturated(uint64_t a, uint64_t b)
 
 uint64_t AddSaturated(uint64_t a, uint64_t b)
 {
-    return b > std::numeric_limits<uint64_t>::max() - a ? std::numeric_limits<uint64_t>::max() : a + b;
+    return b > std::numeric_limits<uint64_t>::max() - a ? std::numeric_limits<uint64_t>::max()
+                                                        : a + b;
 }
 
 DWORD ToDword(uint64_t n) { return static_cast<DWORD>(std::min(n, kMaxDword)); }
 
-// The supported depth that holds a planes x bit-count product: 1, 2, 4, 8, 16, 24 or 32.
+// The least depth of the table that holds a planes x bit-count product, 32 above them all.
 WORD RoundedBitCount(unsigned nProduct)
 {
-    if (nProduct <= 1)
-        return 1;
-    if (nProduct == 2)
-        return 2;
-    if (nProduct <= 4)
-        return 4;
-    if (nProduct <= 8)
-        return 8;
-    if (nProduct <= 16)
-        return 16;
-    if (nProduct <= 24)
-        return 24;
+    for (const PixelFormat& format : kPixelFormats) {
+        if (nProduct <= format.wBits)
+            return format.wBits;
+    }
     return 32;
 }
 
@@ -55,15 +50,15 @@ void CDibLayout::Set(const BITMAPINFOHEADER* pHeader)
     m_wBitCount = RoundedBitCount(wProduct);
 
     // Row bytes from the unrounded product; a negative width describes no row at all.
-    const std::int64_t nSignedRowBytes =
-        ((static_cast<std::int64_t>(h.biWidth) * wProduct + 31) >> 3) & ~std::int64_t{3};
+    const std::int64_t nSignedRowBytes = RowBytes64(h.biWidth, wProduct);
     m_nRowBytes = static_cast<int>(std::clamp<std::int64_t>(
         nSignedRowBytes, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     m_nRowBytes64 = h.biWidth < 0 ? 0 : static_cast<uint64_t>(nSignedRowBytes);
 
     // |biHeight| in 64 bits: 2^31 for the one height that has no 32-bit absolute value.
-    m_nRows64 = h.biHeight < 0 ? uint64_t{0} - static_cast<uint64_t>(static_cast<std::int64_t>(h.biHeight))
-                               : static_cast<uint64_t>(h.biHeight);
+    m_nRows64 = h.biHeight < 0
+                    ? uint64_t{0} - static_cast<uint64_t>(static_cast<std::int64_t>(h.biHeight))
+                    : static_cast<uint64_t>(h.biHeight);
     m_nRowsSize64 = MulSaturated(m_nRows64, m_nRowBytes64);
     const uint64_t nImageSize = h.biSizeImage != 0 ? h.biSizeImage : m_nRowsSize64;
     uint64_t nFullSize = AddSaturated(h.biSize, m_nRowsSize64);
@@ -92,7 +87,8 @@ void CDibLayout::Set(const BITMAPINFOHEADER* pHeader)
     m_nTotalSize = ToDword(nTotalSize);
     m_nFullSize = ToDword(nFullSize);
 
-    m_bFits = h.biWidth >= 0 && m_nRows64 <= static_cast<uint64_t>(std::numeric_limits<LONG>::max()) &&
+    m_bFits = h.biWidth >= 0 &&
+              m_nRows64 <= static_cast<uint64_t>(std::numeric_limits<LONG>::max()) &&
               m_nRowBytes64 <= static_cast<uint64_t>(std::numeric_limits<int>::max()) &&
               nTotalSize <= kMaxDword && nFullSize <= kMaxDword;
 }

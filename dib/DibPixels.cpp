@@ -22,7 +22,8 @@ bool CanCopyColorTable(const CDibData& dib, UINT uFirst, UINT uCount, const RGBQ
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
-    return dib.m_pColorTable != nullptr && uFirst <= dib.m_nColors && uCount <= dib.m_nColors - uFirst;
+    return dib.m_pColorTable != nullptr && uFirst <= dib.m_nColors &&
+           uCount <= dib.m_nColors - uFirst;
 }
 
 } // namespace
@@ -41,7 +42,7 @@ DWORD CDibData::ColorToValue(COLORREF cr) const
         return (DWORD{channels[0]} << 16) | (DWORD{channels[1]} << 8) | channels[2];
     DWORD dwValue = 0;
     for (int i = 0; i < 3; ++i)
-        dwValue |= ((DWORD{channels[i]} >> m_wLoss[i]) << m_wShift[i]) & m_dwMask[i];
+        dwValue |= ByteToChannel(channels[i], m_dwMask[i], {m_wShift[i], m_wLoss[i]});
     return dwValue;
 }
 
@@ -56,10 +57,11 @@ COLORREF CDibData::ValueToColor(DWORD dwValue) const
         return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
     }
     if (m_wBitCount == 24 || (m_wBitCount == 32 && m_pInfoHeader->biCompression == BI_RGB))
-        return RGB(static_cast<BYTE>(dwValue >> 16), static_cast<BYTE>(dwValue >> 8), static_cast<BYTE>(dwValue));
+        return RGB(static_cast<BYTE>(dwValue >> 16), static_cast<BYTE>(dwValue >> 8),
+                   static_cast<BYTE>(dwValue));
     BYTE channels[3];
     for (int i = 0; i < 3; ++i)
-        channels[i] = static_cast<BYTE>(((dwValue & m_dwMask[i]) >> m_wShift[i]) << m_wLoss[i]);
+        channels[i] = ChannelToByte(dwValue, m_dwMask[i], {m_wShift[i], m_wLoss[i]});
     return RGB(channels[0], channels[1], channels[2]);
 }
 
@@ -113,19 +115,8 @@ int CDibData::FindNearestColor(const RGBQUAD* pColor) const
     // The header's count, but never past the table or past what the depth can index.
     DWORD nEntries = m_pInfoHeader->biClrUsed != 0 ? m_pInfoHeader->biClrUsed : m_nColors;
     nEntries = std::min({nEntries, m_nColors, DWORD{1} << m_wBitCount});
-    DWORD dwBest = 0xFFFFFFFF;
-    int nResult = -1;
-    for (DWORD i = 0; i < nEntries && dwBest != 0; ++i) {
-        const RGBQUAD& e = m_pColorTable[i];
-        const auto dwDistance = static_cast<DWORD>(std::abs(e.rgbRed - pColor->rgbRed) +
-                                                   std::abs(e.rgbGreen - pColor->rgbGreen) +
-                                                   std::abs(e.rgbBlue - pColor->rgbBlue));
-        if (dwDistance < dwBest) {
-            dwBest = dwDistance;
-            nResult = static_cast<int>(i);
-        }
-    }
-    return nResult;
+    return NearestColorIndex(m_pColorTable, nEntries, pColor->rgbRed, pColor->rgbGreen,
+                             pColor->rgbBlue);
 }
 
 int CDibData::FindNearestColor(COLORREF cr) const

@@ -11,7 +11,8 @@ COLORREF ReadPixelColor(const CDibData& dib, int x, int y)
     // value: shifted down, scaled up by the loss (0 to 7; wider channels keep their top 8 bits).
     BYTE abChannel[3];
     for (int i = 0; i < 3; ++i)
-        abChannel[i] = static_cast<BYTE>((dib.m_dwMask[i] >> dib.m_wShift[i]) << dib.m_wLoss[i]);
+        abChannel[i] =
+            ChannelToByte(0xFFFFFFFF, dib.m_dwMask[i], {dib.m_wShift[i], dib.m_wLoss[i]});
     return RGB(abChannel[0], abChannel[1], abChannel[2]);
 }
 

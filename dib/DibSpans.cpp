@@ -1,5 +1,7 @@
 #include "dib/DibData.h"
 
+#include "platform/win32/PixelFormat.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -25,35 +27,16 @@ constexpr uint64_t kAllBits = ~uint64_t{0};
 // The last and the first bit of every pixel of a window, at a depth that divides 64.
 constexpr uint64_t LaneBottoms(unsigned nBits) { return kAllBits / ((uint64_t{1} << nBits) - 1); }
 constexpr uint64_t LaneTops(unsigned nBits) { return LaneBottoms(nBits) << (nBits - 1); }
-static_assert(LaneTops(1) == kAllBits && LaneTops(8) == 0x8080808080808080u && LaneTops(32) == 0x8000000080000000u);
-
-// Facts of the sub-byte depths, indexed by log2 of the depth: a pixel's own bits, and the factor
-// that repeats a pixel over a byte.
-struct SSubByteDepth {
-    WORD wBits;
-    BYTE bPixelMask;
-    BYTE bRepeat;
-};
-
-constexpr SSubByteDepth s_subByteDepths[] = {{1, 0x01, 0xFF}, {2, 0x03, 0x55}, {4, 0x0F, 0x11}};
-
-constexpr bool IndexedByShift()
-{
-    for (unsigned i = 0; i < sizeof s_subByteDepths / sizeof s_subByteDepths[0]; ++i) {
-        if (s_subByteDepths[i].wBits != 1u << i)
-            return false;
-    }
-    return true;
-}
-static_assert(IndexedByShift(), "entry i describes 2^i bits");
-
-constexpr unsigned Log2(unsigned n) { return n > 1 ? 1 + Log2(n / 2) : 0; }
+static_assert(LaneTops(1) == kAllBits && LaneTops(8) == 0x8080808080808080u &&
+              LaneTops(32) == 0x8000000080000000u);
 
 // The byte a 1-, 2- or 4-bit value fills a byte with: any nonzero value is 1 at 1 bit.
-BYTE FillByte(const SSubByteDepth& d, DWORD dwValue)
+template <unsigned kBits>
+BYTE FillByte(DWORD dwValue)
 {
-    const DWORD dwPixel = d.wBits == 1 ? DWORD{dwValue != 0} : dwValue & d.bPixelMask;
-    return static_cast<BYTE>(dwPixel * d.bRepeat);
+    constexpr const PixelFormat& format = PixelFormatOf<kBits>();
+    const DWORD dwPixel = kBits == 1 ? DWORD{dwValue != 0} : dwValue & format.bPixelMask;
+    return static_cast<BYTE>(dwPixel * format.bRepeat);
 }
 
 uint64_t FromBigEndian(uint64_t qw)
@@ -100,38 +83,11 @@ uint64_t RangeMask(uint64_t nBegin, uint64_t nEnd, uint64_t nOrigin, std::size_t
     return qwFrom & ~qwBelow;
 }
 
-// The 16- or 32-bit little-endian word at p, in one load: GCC does not merge byte-wise reads.
-template <class Word>
-DWORD LoadLittleEndian(const BYTE* p)
-{
-    Word w;
-    std::memcpy(&w, p, sizeof w);
-    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
-        return w;
-    else if constexpr (sizeof w == 2)
-        return __builtin_bswap16(w);
-    else
-        return __builtin_bswap32(w);
-}
-
-// Pixel x of a row as a number: the bits under its mask at 1, 2 and 4 bits, its bytes in
-// little-endian order at 8 to 32 bits (24 bits: blue + green * 0x100 + red * 0x10000).
+// Pixel x of a row as a number (ReadPixelValue at a depth known at compile time).
 template <unsigned kBits>
 DWORD PixelAt(const BYTE* pRow, int x)
 {
-    const auto n = static_cast<std::size_t>(x);
-    if constexpr (kBits < 8) {
-        const std::size_t nBit = n * kBits;
-        return (pRow[nBit >> 3] >> (8 - kBits - (nBit & 7))) & s_subByteDepths[Log2(kBits)].bPixelMask;
-    } else if constexpr (kBits == 8) {
-        return pRow[n];
-    } else if constexpr (kBits == 24) {
-        const BYTE* p = pRow + 3 * n;
-        return LoadLittleEndian<std::uint16_t>(p) | (DWORD{p[2]} << 16);
-    } else {
-        using Word = std::conditional_t<kBits == 16, std::uint16_t, std::uint32_t>;
-        return LoadLittleEndian<Word>(pRow + n * sizeof(Word));
-    }
+    return ReadPixelValueAt<kBits>(pRow, static_cast<std::size_t>(x));
 }
 
 // The number PixelAt gives for a pixel that equals the value: its low bits (at 1 bit, 1 for any
@@ -144,7 +100,7 @@ DWORD Comparand(DWORD dwValue)
     else if constexpr (kBits == 24 || kBits == 32)
         return dwValue;
     else
-        return dwValue & ((DWORD{1} << kBits) - 1);
+        return dwValue & PixelMask(kBits);
 }
 
 // The comparand as every lane of a window holds it: a pixel's bits in the row's bit string are
@@ -201,7 +157,8 @@ int ScanWindows(const BYTE* pRow, uint64_t qwPattern, int nFirst, int nLast)
             if (const uint64_t qwStops = testEnd(nOrigin, kWindow))
                 return pixelAt(nOrigin, qwStops);
             for (nOrigin += kWindow; nByteEnd - nOrigin > kWindow; nOrigin += kWindow) {
-                if (const uint64_t qwStops = StopLanes<kBits, bEqual>(LoadWindow(pRow + nOrigin), qwPattern))
+                if (const uint64_t qwStops =
+                        StopLanes<kBits, bEqual>(LoadWindow(pRow + nOrigin), qwPattern))
                     return pixelAt(nOrigin, qwStops);
             }
         }
@@ -213,7 +170,8 @@ int ScanWindows(const BYTE* pRow, uint64_t qwPattern, int nFirst, int nLast)
             if (const uint64_t qwStops = testEnd(nLimit - kWindow, kWindow))
                 return pixelAt(nLimit - kWindow, qwStops);
             for (nLimit -= kWindow; nLimit - nByteBegin > kWindow; nLimit -= kWindow) {
-                if (const uint64_t qwStops = StopLanes<kBits, bEqual>(LoadWindow(pRow + nLimit - kWindow), qwPattern))
+                if (const uint64_t qwStops =
+                        StopLanes<kBits, bEqual>(LoadWindow(pRow + nLimit - kWindow), qwPattern))
                     return pixelAt(nLimit - kWindow, qwStops);
             }
         }
@@ -262,8 +220,8 @@ template <unsigned kBits, bool bRight, bool bEqual>
     if constexpr (kBits == 24)
         return Scan24<bRight, bEqual>(pRow, dwPixel, x, nBound);
     else
-        return ScanWindows<kBits, bRight, bEqual>(pRow, WindowPattern<kBits>(dwPixel), bRight ? x : nBound,
-                                                  bRight ? nBound : x);
+        return ScanWindows<kBits, bRight, bEqual>(pRow, WindowPattern<kBits>(dwPixel),
+                                                  bRight ? x : nBound, bRight ? nBound : x);
 }
 
 // The first pixel from x to nBound (both on the row) that stops the scan, or -1. The first two
@@ -301,6 +259,33 @@ void MergeByte(BYTE& b, BYTE bFill, unsigned nMask)
     b = static_cast<BYTE>((b & ~nMask) | (bFill & nMask));
 }
 
+// Sets pixels n1..n2 (n1 <= n2) of a 1-, 2- or 4-bit row: the end bytes merged, the bytes
+// between them set whole.
+template <unsigned kBits>
+void FillSubByteSpan(BYTE* pRow, std::size_t n1, std::size_t n2, DWORD dwValue)
+{
+    const BYTE bFill = FillByte<kBits>(dwValue);
+    const std::size_t nBit1 = n1 * kBits;
+    const std::size_t nBit2 = n2 * kBits;
+    std::size_t nByte1 = nBit1 >> 3;
+    std::size_t nByte2 = nBit2 >> 3;
+    const unsigned s1 = static_cast<unsigned>(nBit1 & 7);
+    const unsigned s2 = static_cast<unsigned>(nBit2 & 7);
+    const unsigned nLastPlace = 8u - kBits;
+    const unsigned nFirstMask = 0xFFu >> s1;
+    const unsigned nLastMask = (0xFFu << (nLastPlace - s2)) & 0xFFu;
+    if (nByte1 == nByte2) {
+        MergeByte(pRow[nByte1], bFill, nFirstMask & nLastMask);
+        return;
+    }
+    if (s1 != 0)
+        MergeByte(pRow[nByte1++], bFill, nFirstMask);
+    if (s2 != nLastPlace)
+        MergeByte(pRow[nByte2--], bFill, nLastMask);
+    if (nByte1 <= nByte2)
+        std::memset(pRow + nByte1, bFill, nByte2 - nByte1 + 1);
+}
+
 } // namespace
 
 BOOL CDibData::FillSpan(int x1, int x2, int y, DWORD dwValue)
@@ -327,7 +312,7 @@ BOOL CDibData::FillSpan(int x1, int x2, int y, DWORD dwValue)
             return TRUE;
         }
         // The pixel's bytes, low byte first, repeated over eight bytes.
-        const uint64_t qwPixel = m_wBitCount == 32 ? dwValue : dwValue & ((DWORD{1} << m_wBitCount) - 1);
+        const uint64_t qwPixel = dwValue & PixelMask(m_wBitCount);
         const uint64_t qwPattern = ToLittleEndian(qwPixel * LaneBottoms(m_wBitCount));
         BYTE pattern[8];
         std::memcpy(pattern, &qwPattern, sizeof pattern);
@@ -354,31 +339,15 @@ BOOL CDibData::FillSpan(int x1, int x2, int y, DWORD dwValue)
     case 1:
     case 2:
     case 4: {
-        const SSubByteDepth& d = s_subByteDepths[Log2(m_wBitCount)];
-        const BYTE bFill = FillByte(d, dwValue);
-        const std::size_t nBit1 = n1 * d.wBits;
-        const std::size_t nBit2 = static_cast<std::size_t>(x2) * d.wBits;
-        std::size_t nByte1 = nBit1 >> 3;
-        std::size_t nByte2 = nBit2 >> 3;
-        const unsigned s1 = static_cast<unsigned>(nBit1 & 7);
-        const unsigned s2 = static_cast<unsigned>(nBit2 & 7);
-        const unsigned nLastPlace = 8u - d.wBits;
-        const unsigned nFirstMask = 0xFFu >> s1;
-        const unsigned nLastMask = (0xFFu << (nLastPlace - s2)) & 0xFFu;
-        if (nByte1 == nByte2) {
-            MergeByte(pRow[nByte1], bFill, nFirstMask & nLastMask);
-            return TRUE;
-        }
-        if (s1 != 0)
-            MergeByte(pRow[nByte1++], bFill, nFirstMask);
-        if (s2 != nLastPlace)
-            MergeByte(pRow[nByte2--], bFill, nLastMask);
-        if (nByte1 <= nByte2)
-            std::memset(pRow + nByte1, bFill, nByte2 - nByte1 + 1);
+        if (m_wBitCount == 1)
+            FillSubByteSpan<1>(pRow, n1, static_cast<std::size_t>(x2), dwValue);
+        else if (m_wBitCount == 2)
+            FillSubByteSpan<2>(pRow, n1, static_cast<std::size_t>(x2), dwValue);
+        else
+            FillSubByteSpan<4>(pRow, n1, static_cast<std::size_t>(x2), dwValue);
         return TRUE;
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -386,39 +355,28 @@ template <bool bRight, bool bEqual>
 int CDibData::Scan(int x, int y, int nBound, DWORD dwValue) const
 {
     // Bound + 1 or - 1, kept inside the int range.
-    const int nNone = bRight ? (nBound == INT_MAX ? INT_MAX : nBound + 1) : (nBound == INT_MIN ? INT_MIN : nBound - 1);
+    const int nNone = bRight ? (nBound == INT_MAX ? INT_MAX : nBound + 1)
+                             : (nBound == INT_MIN ? INT_MIN : nBound - 1);
     // The extents are never negative, so one unsigned comparison tests both ends.
-    const auto inside = [](int n, int nExtent) { return static_cast<unsigned>(n) < static_cast<unsigned>(nExtent); };
-    if (!inside(x, m_nPixelWidth) || !inside(nBound, m_nPixelWidth) || !inside(y, m_nPixelRows) || dwValue == kNoValue)
+    const auto inside = [](int n, int nExtent) {
+        return static_cast<unsigned>(n) < static_cast<unsigned>(nExtent);
+    };
+    if (!inside(x, m_nPixelWidth) || !inside(nBound, m_nPixelWidth) || !inside(y, m_nPixelRows) ||
+        dwValue == kNoValue)
         return nNone;
     if (bRight ? x > nBound : x < nBound)
         return x;
     const BYTE* pRow = m_ppRows[y];
     int nFound;
     switch (m_wBitCount) {
-    case 1:
-        nFound = ScanRow<1, bRight, bEqual>(pRow, dwValue, x, nBound);
-        break;
-    case 2:
-        nFound = ScanRow<2, bRight, bEqual>(pRow, dwValue, x, nBound);
-        break;
-    case 4:
-        nFound = ScanRow<4, bRight, bEqual>(pRow, dwValue, x, nBound);
-        break;
-    case 8:
-        nFound = ScanRow<8, bRight, bEqual>(pRow, dwValue, x, nBound);
-        break;
-    case 16:
-        nFound = ScanRow<16, bRight, bEqual>(pRow, dwValue, x, nBound);
-        break;
-    case 24:
-        nFound = ScanRow<24, bRight, bEqual>(pRow, dwValue, x, nBound);
-        break;
-    case 32:
-        nFound = ScanRow<32, bRight, bEqual>(pRow, dwValue, x, nBound);
-        break;
-    default:
-        return x;
+    case 1: nFound = ScanRow<1, bRight, bEqual>(pRow, dwValue, x, nBound); break;
+    case 2: nFound = ScanRow<2, bRight, bEqual>(pRow, dwValue, x, nBound); break;
+    case 4: nFound = ScanRow<4, bRight, bEqual>(pRow, dwValue, x, nBound); break;
+    case 8: nFound = ScanRow<8, bRight, bEqual>(pRow, dwValue, x, nBound); break;
+    case 16: nFound = ScanRow<16, bRight, bEqual>(pRow, dwValue, x, nBound); break;
+    case 24: nFound = ScanRow<24, bRight, bEqual>(pRow, dwValue, x, nBound); break;
+    case 32: nFound = ScanRow<32, bRight, bEqual>(pRow, dwValue, x, nBound); break;
+    default: return x;
     }
     return nFound < 0 ? nNone : nFound;
 }

@@ -1,5 +1,7 @@
 #include "platform/win32/BitmapFileDecoder.h"
 
+#include "platform/win32/PixelFormat.h"
+
 #include "platform/win32/RleDecoder.h"
 
 #include <algorithm>
@@ -9,8 +11,8 @@
 
 namespace {
 
-constexpr std::size_t kFileHeaderSize = 14; // sizeof(BITMAPFILEHEADER)
-constexpr std::uint64_t kRlePixelsPerByte = 128;      // a 2-byte code paints at most 255 pixels
+constexpr std::size_t kFileHeaderSize = 14;      // sizeof(BITMAPFILEHEADER)
+constexpr std::uint64_t kRlePixelsPerByte = 128; // a 2-byte code paints at most 255 pixels
 
 // Little-endian fields of the file; callers have checked that the bytes are there.
 WORD ReadWord(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
@@ -47,8 +49,7 @@ bool IsKnownHeaderSize(DWORD biSize)
     case 108: // BITMAPV4HEADER
     case 124: // BITMAPV5HEADER
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -94,17 +95,12 @@ bool IsSupportedCompression(const CFileHeaderFields& f)
 {
     const bool bOs2 = IsOs2InfoHeader(f.biSize);
     switch (f.dwCompression) {
-    case BI_RGB:
-        return true;
-    case BI_RLE8:
-        return f.wBitCount == 8 && f.nHeight > 0;
-    case BI_RLE4:
-        return f.wBitCount == 4 && f.nHeight > 0;
+    case BI_RGB: return true;
+    case BI_RLE8: return f.wBitCount == 8 && f.nHeight > 0;
+    case BI_RLE4: return f.wBitCount == 4 && f.nHeight > 0;
     case BI_BITFIELDS:
-    case BI_ALPHABITFIELDS:
-        return !bOs2 && (f.wBitCount == 16 || f.wBitCount == 32);
-    default:
-        return false;
+    case BI_ALPHABITFIELDS: return !bOs2 && (f.wBitCount == 16 || f.wBitCount == 32);
+    default: return false;
     }
 }
 
@@ -187,7 +183,7 @@ bool ParseBitmapFile(const BYTE* pData, std::size_t cbData, CBitmapFileLayout& l
 
     const std::uint64_t width = static_cast<std::uint64_t>(f.nWidth);
     const std::uint64_t height = static_cast<std::uint64_t>(f.nHeight < 0 ? -f.nHeight : f.nHeight);
-    const std::uint64_t stride = (width * f.wBitCount + 31) / 32 * 4;
+    const auto stride = static_cast<std::uint64_t>(RowBytes64(f.nWidth, f.wBitCount));
     if (stride > kMaxDecodedImageBytes / height)
         return false;
     const std::uint64_t cbImage = stride * height;
@@ -195,8 +191,7 @@ bool ParseBitmapFile(const BYTE* pData, std::size_t cbData, CBitmapFileLayout& l
 
     const bool bRle = f.dwCompression == BI_RLE8 || f.dwCompression == BI_RLE4;
     if (bRle) {
-        if (cbImage > kRleAlwaysAllowedBytes &&
-            width * height > kRlePixelsPerByte * cbAvailable)
+        if (cbImage > kRleAlwaysAllowedBytes && width * height > kRlePixelsPerByte * cbAvailable)
             return false;
     } else {
         const std::uint64_t cbLastRow = (width * f.wBitCount + 7) / 8;

@@ -3,51 +3,9 @@
 #include "platform/win32/LastError.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
-
-// The depths the GDI stores, with the channel masks a DIB without masks has at each.
-struct DepthFacts {
-    WORD wBits;
-    DWORD dwDefaultMask[3];
-};
-
-constexpr DepthFacts kDepths[] = {
-    {1, {0, 0, 0}},
-    {4, {0, 0, 0}},
-    {8, {0, 0, 0}},
-    {16, {0x7C00, 0x03E0, 0x001F}},
-    {24, {0x00FF0000, 0x0000FF00, 0x000000FF}},
-    {32, {0x00FF0000, 0x0000FF00, 0x000000FF}},
-};
-
-const DepthFacts* FindDepth(WORD wBits)
-{
-    for (const DepthFacts& facts : kDepths) {
-        if (facts.wBits == wBits)
-            return &facts;
-    }
-    return nullptr;
-}
-
-int LowestBit(DWORD dwMask)
-{
-    int n = 0;
-    while (n < 32 && (dwMask & (DWORD{1} << n)) == 0)
-        ++n;
-    return n;
-}
-
-// Width of the first run of set bits from the lowest one.
-int RunWidth(DWORD dwMask, int nShift)
-{
-    int n = 0;
-    while (nShift + n < 32 && (dwMask & (DWORD{1} << (nShift + n))) != 0)
-        ++n;
-    return n;
-}
 
 RGBQUAD Quad(BYTE r, BYTE g, BYTE b) { return RGBQUAD{b, g, r, 0}; }
 
@@ -62,7 +20,7 @@ LONG DibRowBytes(LONG nWidth, WORD wBitCount)
 {
     if (nWidth <= 0 || wBitCount == 0)
         return 0;
-    const std::int64_t nBytes = ((static_cast<std::int64_t>(nWidth) * wBitCount + 31) / 32) * 4;
+    const std::int64_t nBytes = RowBytes64(nWidth, wBitCount);
     return nBytes > kMaxImageBytes ? 0 : static_cast<LONG>(nBytes);
 }
 
@@ -84,9 +42,9 @@ UINT DibColorCount(const BITMAPINFOHEADER& bmih)
 
 void SetDefaultMasks(DibFormat& fmt)
 {
-    const DepthFacts* pFacts = FindDepth(fmt.wBitCount);
+    const PixelFormat* pFormat = FindPixelFormat(fmt.wBitCount);
     for (int i = 0; i < 3; ++i)
-        fmt.dwMask[i] = pFacts != nullptr ? pFacts->dwDefaultMask[i] : 0;
+        fmt.dwMask[i] = pFormat != nullptr ? pFormat->dwDefaultMask[i] : 0;
 }
 
 bool ParseDibInfo(const BITMAPINFO* pbmi, bool bReadColors, DibFormat& fmt)
@@ -98,10 +56,10 @@ bool ParseDibInfo(const BITMAPINFO* pbmi, bool bReadColors, DibFormat& fmt)
     const BITMAPINFOHEADER& bmih = pbmi->bmiHeader;
     const bool bHeaderSize = bmih.biSize == 40 || bmih.biSize == 108 || bmih.biSize == 124;
     const WORD wBits = bmih.biBitCount;
-    const bool bDepth = FindDepth(wBits) != nullptr;
-    const bool bCompression =
-        bmih.biCompression == BI_RGB ||
-        (bmih.biCompression == BI_BITFIELDS && (wBits == 16 || wBits == 32));
+    const PixelFormat* pFormat = FindPixelFormat(wBits);
+    const bool bDepth = pFormat != nullptr && pFormat->bSectionDepth;
+    const bool bCompression = bmih.biCompression == BI_RGB ||
+                              (bmih.biCompression == BI_BITFIELDS && (wBits == 16 || wBits == 32));
     const bool bGeometry = bmih.biWidth > 0 && bmih.biHeight != 0 && bmih.biHeight != INT32_MIN;
     if (!bHeaderSize || bmih.biPlanes != 1 || !bDepth || !bCompression || !bGeometry) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -167,60 +125,6 @@ std::vector<RGBQUAD> DefaultPalette(WORD wBitCount)
     return colors;
 }
 
-DWORD ReadPixelValue(const BYTE* pRow, LONG x, WORD wBitCount)
-{
-    const SIZE_T nBit = static_cast<SIZE_T>(x) * wBitCount;
-    const BYTE* p = pRow + nBit / 8;
-    switch (wBitCount) {
-    case 1:
-    case 4: {
-        const int nShift = 8 - wBitCount - static_cast<int>(nBit % 8);
-        return (static_cast<DWORD>(*p) >> nShift) & ((1u << wBitCount) - 1);
-    }
-    case 8:
-        return p[0];
-    case 16:
-        return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8);
-    case 24:
-        return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
-               (static_cast<DWORD>(p[2]) << 16);
-    case 32:
-        return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
-               (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
-    default:
-        return 0;
-    }
-}
-
-void WritePixelValue(BYTE* pRow, LONG x, WORD wBitCount, DWORD dwValue)
-{
-    const SIZE_T nBit = static_cast<SIZE_T>(x) * wBitCount;
-    BYTE* p = pRow + nBit / 8;
-    switch (wBitCount) {
-    case 1:
-    case 4: {
-        const int nShift = 8 - wBitCount - static_cast<int>(nBit % 8);
-        const unsigned nMask = ((1u << wBitCount) - 1) << nShift;
-        *p = static_cast<BYTE>((*p & ~nMask) | ((dwValue << nShift) & nMask));
-        return;
-    }
-    case 32:
-        p[3] = static_cast<BYTE>(dwValue >> 24);
-        [[fallthrough]];
-    case 24:
-        p[2] = static_cast<BYTE>(dwValue >> 16);
-        [[fallthrough]];
-    case 16:
-        p[1] = static_cast<BYTE>(dwValue >> 8);
-        [[fallthrough]];
-    case 8:
-        p[0] = static_cast<BYTE>(dwValue);
-        return;
-    default:
-        return;
-    }
-}
-
 CColorCodec::CColorCodec(const DibFormat& fmt)
 {
     if (fmt.HasPalette()) {
@@ -230,8 +134,7 @@ CColorCodec::CColorCodec(const DibFormat& fmt)
     }
     for (int i = 0; i < 3; ++i) {
         m_dwMask[i] = fmt.dwMask[i];
-        m_nShift[i] = m_dwMask[i] != 0 ? LowestBit(m_dwMask[i]) : 0;
-        m_nWidth[i] = m_dwMask[i] != 0 ? RunWidth(m_dwMask[i], m_nShift[i]) : 0;
+        m_channel[i] = ChannelOf(m_dwMask[i]);
         m_dwValueMask |= m_dwMask[i];
     }
 }
@@ -244,46 +147,23 @@ COLORREF CColorCodec::ToColor(DWORD dwValue) const
         const RGBQUAD& q = (*m_pColors)[dwValue];
         return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
     }
-    BYTE channel[3] = {0, 0, 0};
-    for (int i = 0; i < 3; ++i) {
-        if (m_nWidth[i] == 0)
-            continue;
-        const DWORD c = (dwValue & m_dwMask[i]) >> m_nShift[i];
-        channel[i] = static_cast<BYTE>(m_nWidth[i] <= 8 ? c << (8 - m_nWidth[i])
-                                                        : c >> (m_nWidth[i] - 8));
-    }
+    BYTE channel[3];
+    for (int i = 0; i < 3; ++i)
+        channel[i] = ChannelToByte(dwValue, m_dwMask[i], m_channel[i]);
     return RGB(channel[0], channel[1], channel[2]);
 }
 
 DWORD CColorCodec::ToValue(COLORREF cr) const
 {
-    const int r = GetRValue(cr);
-    const int g = GetGValue(cr);
-    const int b = GetBValue(cr);
     if (m_pColors != nullptr) {
-        DWORD dwBest = 0;
-        int nBestDistance = -1;
-        for (SIZE_T i = 0; i < m_pColors->size() && nBestDistance != 0; ++i) {
-            const RGBQUAD& q = (*m_pColors)[i];
-            const int nDistance =
-                std::abs(q.rgbRed - r) + std::abs(q.rgbGreen - g) + std::abs(q.rgbBlue - b);
-            if (nBestDistance < 0 || nDistance < nBestDistance) {
-                nBestDistance = nDistance;
-                dwBest = static_cast<DWORD>(i);
-            }
-        }
-        return dwBest;
+        const int nIndex = NearestColorIndex(m_pColors->data(), m_pColors->size(), GetRValue(cr),
+                                             GetGValue(cr), GetBValue(cr));
+        return nIndex < 0 ? 0 : static_cast<DWORD>(nIndex);
     }
-    const DWORD channel[3] = {static_cast<DWORD>(r), static_cast<DWORD>(g),
-                              static_cast<DWORD>(b)};
+    const BYTE channel[3] = {GetRValue(cr), GetGValue(cr), GetBValue(cr)};
     DWORD dwValue = 0;
-    for (int i = 0; i < 3; ++i) {
-        if (m_nWidth[i] == 0)
-            continue;
-        const DWORD c = m_nWidth[i] <= 8 ? channel[i] >> (8 - m_nWidth[i])
-                                         : channel[i] << (m_nWidth[i] - 8);
-        dwValue |= (c << m_nShift[i]) & m_dwMask[i];
-    }
+    for (int i = 0; i < 3; ++i)
+        dwValue |= ByteToChannel(channel[i], m_dwMask[i], m_channel[i]);
     return dwValue;
 }
 

@@ -1,8 +1,9 @@
-// Pixel formats of the GDI's bitmaps and DIBs: parsing a BITMAPINFO, reading and writing one
-// pixel value at any depth, and converting values between formats through colours. Internal to
-// the platform's GDI.
+// The formats of the GDI's bitmaps and DIBs: parsing a BITMAPINFO and converting pixel values
+// between formats through colours, on the facts of platform/win32/PixelFormat.h. Internal to the
+// platform's GDI.
 #pragma once
 
+#include "platform/win32/PixelFormat.h"
 #include "platform/win32/Types.h"
 
 #include <unordered_map>
@@ -11,9 +12,9 @@
 // The layout of one bitmap's pixel rows.
 struct DibFormat {
     LONG nWidth = 0;
-    LONG nHeight = 0;       // number of rows, > 0
-    bool bTopDown = true;   // the first row in memory is the top row of the picture
-    WORD wBitCount = 0;     // 1, 4, 8, 16, 24 or 32
+    LONG nHeight = 0;            // number of rows, > 0
+    bool bTopDown = true;        // the first row in memory is the top row of the picture
+    WORD wBitCount = 0;          // 1, 4, 8, 16, 24 or 32
     DWORD dwMask[3] = {0, 0, 0}; // red, green, blue; above 8 bits always set (the depth's
                                  // defaults when the header gives none)
     std::vector<RGBQUAD> colors; // at 8 bits or less; may be shorter than 2^bits
@@ -57,12 +58,6 @@ void SetDefaultMasks(DibFormat& fmt);
 // at 1 bit, the 16 standard colours at 4, those 16 followed by a 6x6x6 cube and 24 greys at 8.
 std::vector<RGBQUAD> DefaultPalette(WORD wBitCount);
 
-// Pixel x of a row at any depth. Sub-byte pixels are packed from the most significant bit down;
-// wider values are little-endian (24 bits: blue, green, red). Writing a sub-byte pixel keeps the
-// other bits of its byte.
-DWORD ReadPixelValue(const BYTE* pRow, LONG x, WORD wBitCount);
-void WritePixelValue(BYTE* pRow, LONG x, WORD wBitCount, DWORD dwValue);
-
 // Turns the pixel values of one format into colours and back.
 class CColorCodec {
 public:
@@ -82,8 +77,7 @@ public:
 private:
     const std::vector<RGBQUAD>* m_pColors = nullptr;
     DWORD m_dwMask[3] = {0, 0, 0};
-    int m_nShift[3] = {0, 0, 0};
-    int m_nWidth[3] = {0, 0, 0};
+    ChannelLayout m_channel[3] = {};
     DWORD m_dwValueMask = 0;
 };
 

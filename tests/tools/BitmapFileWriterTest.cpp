@@ -27,9 +27,10 @@ public:
         m_picture.nWidth = nWidth;
         m_picture.nHeight = nHeight;
         m_picture.wBitCount = wBitCount;
-        m_nRowBytes = static_cast<std::size_t>(DibPicture::RowBytes(nWidth, wBitCount));
+        m_nRowBytes = static_cast<std::size_t>(RowBytes64(nWidth, wBitCount));
         m_bits.assign(m_nRowBytes * static_cast<std::size_t>(nHeight), 0);
-        m_values.assign(static_cast<std::size_t>(nHeight), std::vector<DWORD>(static_cast<std::size_t>(nWidth), 0));
+        m_values.assign(static_cast<std::size_t>(nHeight),
+                        std::vector<DWORD>(static_cast<std::size_t>(nWidth), 0));
         for (LONG y = 0; y < nHeight; ++y)
             m_picture.rows.push_back(m_bits.data() + static_cast<std::size_t>(y) * m_nRowBytes);
     }
@@ -42,10 +43,12 @@ public:
         if (bits < 8) {
             const std::size_t nBit = static_cast<std::size_t>(x) * bits;
             const int nShift = 8 - bits - static_cast<int>(nBit % 8);
-            pRow[nBit / 8] = static_cast<BYTE>((pRow[nBit / 8] & ~(((1u << bits) - 1) << nShift)) | (v << nShift));
+            pRow[nBit / 8] = static_cast<BYTE>((pRow[nBit / 8] & ~(((1u << bits) - 1) << nShift)) |
+                                               (v << nShift));
         } else {
             for (int i = 0; i < bits / 8; ++i)
-                pRow[static_cast<std::size_t>(x) * (bits / 8) + static_cast<std::size_t>(i)] = static_cast<BYTE>(v >> (8 * i));
+                pRow[static_cast<std::size_t>(x) * (bits / 8) + static_cast<std::size_t>(i)] =
+                    static_cast<BYTE>(v >> (8 * i));
         }
     }
 
@@ -88,7 +91,8 @@ COwnedPicture RandomPicture(const Format& f, LONG nWidth, LONG nHeight, std::uin
     std::memcpy(pic.Get().dwMask, f.masks, sizeof(f.masks));
     if (f.wBitCount <= 8) {
         for (DWORD i = 0; i < (1u << f.wBitCount); ++i)
-            pic.Get().colors.push_back(Quad(static_cast<BYTE>(i * 37), static_cast<BYTE>(255 - i), static_cast<BYTE>(i ^ 0x5A)));
+            pic.Get().colors.push_back(Quad(static_cast<BYTE>(i * 37), static_cast<BYTE>(255 - i),
+                                            static_cast<BYTE>(i ^ 0x5A)));
     }
     std::mt19937 random(nSeed);
     for (LONG y = 0; y < nHeight; ++y) {
@@ -108,7 +112,8 @@ COwnedPicture RandomPicture(const Format& f, LONG nWidth, LONG nHeight, std::uin
 // A plain decoder of BI_RLE8 / BI_RLE4 pixel data that checks the format's rules as it goes:
 // counts 1 to 255, absolute runs of 3 or more padded to 16 bits, every row ended, nothing after
 // the end-of-bitmap mark. Rows come back top first.
-std::vector<std::vector<DWORD>> DecodeRle(const Bytes& data, LONG nWidth, LONG nHeight, WORD bits, std::string& fault)
+std::vector<std::vector<DWORD>> DecodeRle(const Bytes& data, LONG nWidth, LONG nHeight, WORD bits,
+                                          std::string& fault)
 {
     std::vector<std::vector<DWORD>> rows(static_cast<std::size_t>(nHeight));
     std::size_t i = 0;
@@ -129,7 +134,8 @@ std::vector<std::vector<DWORD>> DecodeRle(const Bytes& data, LONG nWidth, LONG n
                 row.push_back(bits == 8 ? v : pixel(v, k));
         } else if (v == 0 || v == 1) {
             if (static_cast<LONG>(row.size()) != nWidth || nStored >= nHeight) {
-                fault = "row " + std::to_string(nStored) + " ends with " + std::to_string(row.size()) + " pixels";
+                fault = "row " + std::to_string(nStored) + " ends with " +
+                        std::to_string(row.size()) + " pixels";
                 return {};
             }
             rows[static_cast<std::size_t>(nHeight - 1 - nStored)] = row;
@@ -137,7 +143,8 @@ std::vector<std::vector<DWORD>> DecodeRle(const Bytes& data, LONG nWidth, LONG n
             ++nStored;
             if (v == 1) {
                 if (nStored != nHeight || i != data.size())
-                    fault = "end of bitmap after " + std::to_string(nStored) + " rows, " + std::to_string(data.size() - i) + " bytes left";
+                    fault = "end of bitmap after " + std::to_string(nStored) + " rows, " +
+                            std::to_string(data.size() - i) + " bytes left";
                 return rows;
             }
         } else if (v == 2) {
@@ -150,7 +157,8 @@ std::vector<std::vector<DWORD>> DecodeRle(const Bytes& data, LONG nWidth, LONG n
                 return {};
             }
             for (int k = 0; k < v; ++k)
-                row.push_back(bits == 8 ? data[i + static_cast<std::size_t>(k)] : pixel(data[i + static_cast<std::size_t>(k / 2)], k));
+                row.push_back(bits == 8 ? data[i + static_cast<std::size_t>(k)]
+                                        : pixel(data[i + static_cast<std::size_t>(k / 2)], k));
             i += nBytes + (nBytes & 1);
         }
         if (static_cast<LONG>(row.size()) > nWidth) {
@@ -160,17 +168,21 @@ std::vector<std::vector<DWORD>> DecodeRle(const Bytes& data, LONG nWidth, LONG n
     }
 }
 
-std::string FirstDifference(const std::vector<std::vector<DWORD>>& expected, const std::vector<std::vector<DWORD>>& actual)
+std::string FirstDifference(const std::vector<std::vector<DWORD>>& expected,
+                            const std::vector<std::vector<DWORD>>& actual)
 {
     if (expected.size() != actual.size())
-        return "row count " + std::to_string(actual.size()) + ", expected " + std::to_string(expected.size());
+        return "row count " + std::to_string(actual.size()) + ", expected " +
+               std::to_string(expected.size());
     for (std::size_t y = 0; y < expected.size(); ++y) {
         if (actual[y].size() != expected[y].size())
-            return "row " + std::to_string(y) + " has " + std::to_string(actual[y].size()) + " pixels";
+            return "row " + std::to_string(y) + " has " + std::to_string(actual[y].size()) +
+                   " pixels";
         for (std::size_t x = 0; x < expected[y].size(); ++x)
             if (actual[y][x] != expected[y][x])
-                return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + "): " +
-                       std::to_string(actual[y][x]) + ", expected " + std::to_string(expected[y][x]);
+                return "pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                       "): " + std::to_string(actual[y][x]) + ", expected " +
+                       std::to_string(expected[y][x]);
     }
     return "";
 }
@@ -180,7 +192,11 @@ std::string FirstDifference(const std::vector<std::vector<DWORD>>& expected, con
 TEST(BitmapFileWriter, RoundTripsThroughThePlatformLoaderAtEveryDepthAndRowOrder)
 {
     CScratchFolder folder;
-    struct Layout { CBitmapFileWriter::RowOrder order; CBitmapFileWriter::Encoding encoding; const char* name; };
+    struct Layout {
+        CBitmapFileWriter::RowOrder order;
+        CBitmapFileWriter::Encoding encoding;
+        const char* name;
+    };
     const Layout layouts[] = {
         {CBitmapFileWriter::rowsBottomUp, CBitmapFileWriter::encodeNone, "bottom-up"},
         {CBitmapFileWriter::rowsTopDown, CBitmapFileWriter::encodeNone, "top-down"},
@@ -188,13 +204,16 @@ TEST(BitmapFileWriter, RoundTripsThroughThePlatformLoaderAtEveryDepthAndRowOrder
     };
     for (const Format& f : kFormats) {
         for (const Layout& layout : layouts) {
-            if (layout.encoding == CBitmapFileWriter::encodeRunLength && f.wBitCount != 8 && f.wBitCount != 4)
+            if (layout.encoding == CBitmapFileWriter::encodeRunLength && f.wBitCount != 8 &&
+                f.wBitCount != 4)
                 continue;
             SCOPED_TRACE(std::string(f.name) + ", " + layout.name);
             // An odd width so that every row needs padding, and sizes the loader must not mix up.
-            COwnedPicture pic = RandomPicture(f, 301, 7, f.wBitCount * 7u + static_cast<unsigned>(layout.order));
+            COwnedPicture pic =
+                RandomPicture(f, 301, 7, f.wBitCount * 7u + static_cast<unsigned>(layout.order));
             const std::string path = folder.File("pic.bmp");
-            ASSERT_TRUE(CBitmapFileWriter(layout.order, layout.encoding).Write(path.c_str(), pic.Get()));
+            ASSERT_TRUE(
+                CBitmapFileWriter(layout.order, layout.encoding).Write(path.c_str(), pic.Get()));
 
             const auto header = ReadFileHeader(ReadBytes(path));
             ASSERT_TRUE(header.has_value());
@@ -226,7 +245,8 @@ TEST(BitmapFileWriter, RoundTripsThroughThePlatformLoaderAtEveryDepthAndRowOrder
             if (f.wBitCount <= 8) {
                 ASSERT_EQ(loaded->colors.size(), pic.Get().colors.size());
                 for (std::size_t i = 0; i < loaded->colors.size(); ++i)
-                    EXPECT_EQ(std::memcmp(&loaded->colors[i], &pic.Get().colors[i], 3), 0) << "entry " << i;
+                    EXPECT_EQ(std::memcmp(&loaded->colors[i], &pic.Get().colors[i], 3), 0)
+                        << "entry " << i;
             }
             if (f.bBitFields) {
                 EXPECT_EQ(std::memcmp(loaded->masks, f.masks, sizeof(f.masks)), 0);
@@ -240,8 +260,9 @@ TEST(BitmapFileWriter, WritesTheDibDataItIsGiven)
     // Loaded objects of several kinds: run-length rows decoded in place, top-down rows,
     // channel masks, and a 2-bit file widened to 4 bits.
     CScratchFolder folder;
-    for (const char* name : {"shapes-rle8.bmp", "floorplan-rle4.bmp", "skyline-topdown-8bit.bmp",
-                             "sunset-565-16bit.bmp", "tiles-32bit-bitfields.bmp", "contours-2bit.bmp"}) {
+    for (const char* name :
+         {"shapes-rle8.bmp", "floorplan-rle4.bmp", "skyline-topdown-8bit.bmp",
+          "sunset-565-16bit.bmp", "tiles-32bit-bitfields.bmp", "contours-2bit.bmp"}) {
         SCOPED_TRACE(name);
         const std::string sample = std::string(BRIMLO_SAMPLES_DIR) + "/" + name;
         CDibData dib;
@@ -268,7 +289,13 @@ TEST(BitmapFileWriter, WritesTheDibDataItIsGiven)
 
 TEST(BitmapFileWriter, HeaderFieldsDescribeTheFileExactly)
 {
-    struct Case { const char* name; WORD bits; bool bBitFields; std::size_t nColors; CBitmapFileWriter::Encoding encoding; };
+    struct Case {
+        const char* name;
+        WORD bits;
+        bool bBitFields;
+        std::size_t nColors;
+        CBitmapFileWriter::Encoding encoding;
+    };
     const Case cases[] = {
         {"1 bit, full table", 1, false, 2, CBitmapFileWriter::encodeNone},
         {"4 bits, short table", 4, false, 5, CBitmapFileWriter::encodeNone},
@@ -287,7 +314,8 @@ TEST(BitmapFileWriter, HeaderFieldsDescribeTheFileExactly)
             pic.Get().dwMask[2] = 0x001F;
         }
         pic.Get().colors.assign(c.nColors, Quad(1, 2, 3));
-        const Bytes file = CBitmapFileWriter(CBitmapFileWriter::rowsBottomUp, c.encoding).BuildFile(pic.Get());
+        const Bytes file =
+            CBitmapFileWriter(CBitmapFileWriter::rowsBottomUp, c.encoding).BuildFile(pic.Get());
         const auto h = ReadFileHeader(file);
         ASSERT_TRUE(h.has_value());
         const std::size_t nOff = 14 + 40 + (c.bBitFields ? 12 : 0) + 4 * c.nColors;
@@ -305,7 +333,7 @@ TEST(BitmapFileWriter, HeaderFieldsDescribeTheFileExactly)
         // A full table is declared as 0 entries (all of the depth), a shorter one by its count.
         EXPECT_EQ(h->biClrUsed, c.nColors == (c.bits <= 8 ? 1u << c.bits : 0u) ? 0u : c.nColors);
         if (c.encoding == CBitmapFileWriter::encodeNone) {
-            EXPECT_EQ(file.size() - nOff, DibPicture::RowBytes(13, c.bits) * 5);
+            EXPECT_EQ(file.size() - nOff, static_cast<std::uint64_t>(RowBytes64(13, c.bits)) * 5);
         }
     }
 }
@@ -328,7 +356,10 @@ TEST(BitmapFileWriter, RunLengthRowsDecodeToTheirPixels)
                 case 1: row[ux] = x % 2 != 0 ? dwMax : 0; break;
                 case 2: row[ux] = x % 5 == 4 ? 1 : 3; break;
                 case 3: row[ux] = static_cast<DWORD>(x / 300) % 2; break;
-                default: row[ux] = random() % 3 == 0 ? random() % (dwMax + 1) : (x > 0 ? row[ux - 1] : 0); break;
+                default:
+                    row[ux] =
+                        random() % 3 == 0 ? random() % (dwMax + 1) : (x > 0 ? row[ux - 1] : 0);
+                    break;
                 }
             }
             COwnedPicture pic(nWidth, 2, bits);
@@ -341,7 +372,8 @@ TEST(BitmapFileWriter, RunLengthRowsDecodeToTheirPixels)
             CBitmapFileWriter::EncodeRunLengthRow(pic.Get().rows[0], nWidth, bits, true, data);
             std::string fault;
             const auto decoded = DecodeRle(data, nWidth, 2, bits, fault);
-            SCOPED_TRACE("bits " + std::to_string(bits) + ", case " + std::to_string(nCase) + ", width " + std::to_string(nWidth));
+            SCOPED_TRACE("bits " + std::to_string(bits) + ", case " + std::to_string(nCase) +
+                         ", width " + std::to_string(nWidth));
             ASSERT_EQ(fault, "");
             ASSERT_EQ(FirstDifference(pic.Values(), decoded), "");
         }
@@ -371,7 +403,9 @@ TEST(BitmapFileWriter, PackedDibAndFileHoldTheSameBytes)
         const Bytes again = CBitmapFileWriter().BuildFile(parsed);
         EXPECT_EQ(again, file);
         // The same DIB stored top-down describes the same picture.
-        const Bytes topDownFile = CBitmapFileWriter(CBitmapFileWriter::rowsTopDown, CBitmapFileWriter::encodeNone).BuildFile(pic.Get());
+        const Bytes topDownFile =
+            CBitmapFileWriter(CBitmapFileWriter::rowsTopDown, CBitmapFileWriter::encodeNone)
+                .BuildFile(pic.Get());
         const Bytes topDownDib(topDownFile.begin() + 14, topDownFile.end());
         ASSERT_TRUE(DibPicture::FromPackedDib(topDownDib.data(), topDownDib.size(), parsed));
         EXPECT_EQ(CBitmapFileWriter().BuildFile(parsed), file);
@@ -385,7 +419,11 @@ TEST(BitmapFileWriter, RefusesMalformedPicturesAndPackedDibs)
         pic.Get().colors.assign(4, Quad(0, 0, 0));
         return pic;
     };
-    struct Case { const char* name; void (*spoil)(DibPicture&); CBitmapFileWriter writer; };
+    struct Case {
+        const char* name;
+        void (*spoil)(DibPicture&);
+        CBitmapFileWriter writer;
+    };
     const Case cases[] = {
         {"zero width", [](DibPicture& p) { p.nWidth = 0; }, {}},
         {"3 bits", [](DibPicture& p) { p.wBitCount = 3; }, {}},
@@ -394,13 +432,21 @@ TEST(BitmapFileWriter, RefusesMalformedPicturesAndPackedDibs)
         {"no colour table at 8 bits", [](DibPicture& p) { p.colors.clear(); }, {}},
         {"257 colours", [](DibPicture& p) { p.colors.resize(257); }, {}},
         {"masks at 8 bits", [](DibPicture& p) { p.bBitFields = TRUE; }, {}},
-        {"run-length top-down", [](DibPicture&) {}, {CBitmapFileWriter::rowsTopDown, CBitmapFileWriter::encodeRunLength}},
-        {"run-length at 24 bits", [](DibPicture& p) { p.wBitCount = 24; p.colors.clear(); }, {CBitmapFileWriter::rowsBottomUp, CBitmapFileWriter::encodeRunLength}},
+        {"run-length top-down",
+         [](DibPicture&) {},
+         {CBitmapFileWriter::rowsTopDown, CBitmapFileWriter::encodeRunLength}},
+        {"run-length at 24 bits",
+         [](DibPicture& p) {
+             p.wBitCount = 24;
+             p.colors.clear();
+         },
+         {CBitmapFileWriter::rowsBottomUp, CBitmapFileWriter::encodeRunLength}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         COwnedPicture pic = valid();
-        ASSERT_FALSE(CBitmapFileWriter().BuildFile(pic.Get()).empty()) << "the unspoilt picture is valid";
+        ASSERT_FALSE(CBitmapFileWriter().BuildFile(pic.Get()).empty())
+            << "the unspoilt picture is valid";
         c.spoil(pic.Get());
         SetLastError(0);
         EXPECT_TRUE(c.writer.BuildFile(pic.Get()).empty());
@@ -411,7 +457,8 @@ TEST(BitmapFileWriter, RefusesMalformedPicturesAndPackedDibs)
     const Bytes file = CBitmapFileWriter().BuildFile(pic.Get());
     const Bytes dib(file.begin() + 14, file.end());
     DibPicture parsed;
-    EXPECT_FALSE(DibPicture::FromPackedDib(dib.data(), dib.size() - 1, parsed)) << "one byte short of the rows";
+    EXPECT_FALSE(DibPicture::FromPackedDib(dib.data(), dib.size() - 1, parsed))
+        << "one byte short of the rows";
     EXPECT_FALSE(DibPicture::FromPackedDib(dib.data(), 39, parsed)) << "shorter than the header";
     Bytes rle = dib;
     rle[16] = static_cast<BYTE>(BI_RLE8);

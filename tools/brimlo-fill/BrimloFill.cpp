@@ -8,8 +8,8 @@
 #include "platform/win32/Gdi.h"
 #include "tools/brimlo-fill/FillOptions.h"
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,41 +94,17 @@ bool IsReadableFile(const std::string& path)
     return static_cast<bool>(file);
 }
 
-// The entry of the table nearest to the colour: smallest sum of channel differences, lowest
-// index on a tie (the platform's rule).
+// The entry of the table nearest to the colour (the platform's rule); 0 for an empty table.
 BYTE NearestEntry(const std::vector<RGBQUAD>& table, const RGBQUAD& color)
 {
-    int nBest = 0;
-    int nBestDistance = 1 << 30;
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        const int d = std::abs(table[i].rgbRed - color.rgbRed) +
-                      std::abs(table[i].rgbGreen - color.rgbGreen) +
-                      std::abs(table[i].rgbBlue - color.rgbBlue);
-        if (d < nBestDistance) {
-            nBestDistance = d;
-            nBest = static_cast<int>(i);
-        }
-    }
-    return static_cast<BYTE>(nBest);
+    const int nIndex =
+        NearestColorIndex(table.data(), table.size(), color.rgbRed, color.rgbGreen, color.rgbBlue);
+    return static_cast<BYTE>(nIndex < 0 ? 0 : nIndex);
 }
 
 bool SameColor(const RGBQUAD& a, const RGBQUAD& b)
 {
     return a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue;
-}
-
-DWORD ReadIndex(const BYTE* pRow, LONG x, WORD wBitCount)
-{
-    const std::size_t nBit = static_cast<std::size_t>(x) * wBitCount;
-    const int nShift = 8 - wBitCount - static_cast<int>(nBit % 8);
-    return (pRow[nBit / 8] >> nShift) & ((1u << wBitCount) - 1);
-}
-
-void WriteIndex(BYTE* pRow, LONG x, WORD wBitCount, DWORD dwIndex)
-{
-    const std::size_t nBit = static_cast<std::size_t>(x) * wBitCount;
-    const int nShift = 8 - wBitCount - static_cast<int>(nBit % 8);
-    pRow[nBit / 8] = static_cast<BYTE>(pRow[nBit / 8] | (dwIndex << nShift));
 }
 
 // Rewrites a palette picture at the file's depth with the file's colour table. A pixel keeps its
@@ -145,18 +121,16 @@ void RestorePaletteFormat(DibPicture& picture, const FileFormat& format, std::ve
                         ? static_cast<BYTE>(v)
                         : NearestEntry(format.colors, color);
     }
-    const std::size_t nRowBytes = static_cast<std::size_t>(DibPicture::RowBytes(picture.nWidth, format.wBitCount));
+    const std::size_t nRowBytes =
+        static_cast<std::size_t>(RowBytes64(picture.nWidth, format.wBitCount));
     storage.assign(nRowBytes * static_cast<std::size_t>(picture.nHeight), 0);
     for (LONG y = 0; y < picture.nHeight; ++y) {
         const BYTE* pIn = picture.rows[static_cast<std::size_t>(y)];
         BYTE* pOut = storage.data() + static_cast<std::size_t>(y) * nRowBytes;
         for (LONG x = 0; x < picture.nWidth; ++x) {
-            const DWORD v = picture.wBitCount == 8 ? pIn[x] : ReadIndex(pIn, x, picture.wBitCount);
-            const DWORD dwOut = lookup[v];
-            if (format.wBitCount == 8)
-                pOut[x] = static_cast<BYTE>(dwOut);
-            else
-                WriteIndex(pOut, x, format.wBitCount, dwOut);
+            const auto nX = static_cast<std::size_t>(x);
+            WritePixelValue(pOut, nX, format.wBitCount,
+                            lookup[ReadPixelValue(pIn, nX, picture.wBitCount)]);
         }
         picture.rows[static_cast<std::size_t>(y)] = pOut;
     }
@@ -199,9 +173,10 @@ void PrintReport(const FillOptions& options, int nResult, double dSeconds, const
                     "\"seconds\":%.9f,\"stackSize\":%u,\"maxStackSize\":%u,\"visitListSize\":%u,"
                     "\"currentLine\":%d,\"direction\":%d,\"revisits\":%u}\n",
                     JsonString(options.inputPath).c_str(), JsonString(options.outputPath).c_str(),
-                    options.nSeedX, options.nSeedY, nResult, JsonString(ResultText(nResult)).c_str(),
-                    dSeconds, engine.m_nStackSize, engine.m_nMaxStackSize, engine.m_nVisitListSize,
-                    engine.m_nCurrentLine, engine.m_nDirection, engine.m_nRevisits);
+                    options.nSeedX, options.nSeedY, nResult,
+                    JsonString(ResultText(nResult)).c_str(), dSeconds, engine.m_nStackSize,
+                    engine.m_nMaxStackSize, engine.m_nVisitListSize, engine.m_nCurrentLine,
+                    engine.m_nDirection, engine.m_nRevisits);
         return;
     }
     std::printf("%s %s from %d,%d into %s\n", ResultText(nResult), options.inputPath.c_str(),
@@ -243,7 +218,8 @@ int Run(const FillOptions& options)
     if (!options.patternPath.empty() && !IsReadableFile(options.patternPath))
         return Fail("cannot read pattern " + options.patternPath + ": " + std::strerror(errno));
     if (!options.patternPath.empty() && IsSameFile(options.patternPath, options.outputPath))
-        return Fail("OUT " + options.outputPath + " is the same file as the pattern; choose another name");
+        return Fail("OUT " + options.outputPath +
+                    " is the same file as the pattern; choose another name");
 
     // The platform's loader, as the program opens a picture. It refuses 2-bit files; the bitmap
     // class's own loader reads those, widened to 4 bits.
@@ -266,32 +242,37 @@ int Run(const FillOptions& options)
         return Fail("cannot describe the picture of " + options.inputPath);
     const LONG nWidth = bm.bmWidth;
     const LONG nHeight = bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight;
-    if (options.nSeedX < 0 || options.nSeedY < 0 || options.nSeedX >= nWidth || options.nSeedY >= nHeight)
-        return Fail("seed " + std::to_string(options.nSeedX) + "," + std::to_string(options.nSeedY) +
-                    " is off the picture, which is " + std::to_string(nWidth) + " x " +
-                    std::to_string(nHeight) + " pixels");
-    if (options.limits && (options.nSeedX < options.limits->left || options.nSeedX > options.limits->right ||
-                           options.nSeedY < options.limits->top || options.nSeedY > options.limits->bottom))
-        return Fail("seed " + std::to_string(options.nSeedX) + "," + std::to_string(options.nSeedY) +
-                    " lies outside the limits");
+    if (options.nSeedX < 0 || options.nSeedY < 0 || options.nSeedX >= nWidth ||
+        options.nSeedY >= nHeight)
+        return Fail("seed " + std::to_string(options.nSeedX) + "," +
+                    std::to_string(options.nSeedY) + " is off the picture, which is " +
+                    std::to_string(nWidth) + " x " + std::to_string(nHeight) + " pixels");
+    if (options.limits &&
+        (options.nSeedX < options.limits->left || options.nSeedX > options.limits->right ||
+         options.nSeedY < options.limits->top || options.nSeedY > options.limits->bottom))
+        return Fail("seed " + std::to_string(options.nSeedX) + "," +
+                    std::to_string(options.nSeedY) + " lies outside the limits");
 
     CBrimlo engine;
     if (options.mask)
         engine.SetMask(options.mask->data());
     if (!options.patternPath.empty() &&
         !engine.LoadPattern(options.patternPath.c_str(), options.crTransparent))
-        return Fail("cannot load pattern " + options.patternPath + ": not a bitmap the loader reads");
+        return Fail("cannot load pattern " + options.patternPath +
+                    ": not a bitmap the loader reads");
     engine.m_bShowRevisits = options.bShowRevisits ? TRUE : FALSE;
 
     const RECT* pLimits = options.limits ? &*options.limits : nullptr;
     const auto start = std::chrono::steady_clock::now();
     const int nResult = engine.Fill(&bitmap, pLimits, options.nSeedX, options.nSeedY,
                                     options.crFill, options.crBorder);
-    const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double dSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (nResult == -2)
         return Fail("the fill ran out of memory; nothing written");
     if (nResult == -3)
-        return Fail("the engine cannot read the picture of " + options.inputPath + "; nothing written");
+        return Fail("the engine cannot read the picture of " + options.inputPath +
+                    "; nothing written");
 
     CDibData result;
     DibPicture picture;
@@ -303,9 +284,10 @@ int Run(const FillOptions& options)
 
     const bool bRunLength = (format.dwCompression == BI_RLE8 && picture.wBitCount == 8) ||
                             (format.dwCompression == BI_RLE4 && picture.wBitCount == 4);
-    const CBitmapFileWriter writer(
-        format.bTopDown && !bRunLength ? CBitmapFileWriter::rowsTopDown : CBitmapFileWriter::rowsBottomUp,
-        bRunLength ? CBitmapFileWriter::encodeRunLength : CBitmapFileWriter::encodeNone);
+    const CBitmapFileWriter writer(format.bTopDown && !bRunLength ? CBitmapFileWriter::rowsTopDown
+                                                                  : CBitmapFileWriter::rowsBottomUp,
+                                   bRunLength ? CBitmapFileWriter::encodeRunLength
+                                              : CBitmapFileWriter::encodeNone);
     if (!writer.Write(options.outputPath.c_str(), picture))
         return Fail("cannot write " + options.outputPath + ": " + std::strerror(errno));
 

@@ -48,11 +48,31 @@ RGBQUAD Hsv(int nHue, double s, double v)
     const double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
     double r = v, g = t, b = p;
     switch (i) {
-    case 1: r = q; g = v; b = p; break;
-    case 2: r = p; g = v; b = t; break;
-    case 3: r = p; g = q; b = v; break;
-    case 4: r = t; g = p; b = v; break;
-    case 5: r = v; g = p; b = q; break;
+    case 1:
+        r = q;
+        g = v;
+        b = p;
+        break;
+    case 2:
+        r = p;
+        g = v;
+        b = t;
+        break;
+    case 3:
+        r = p;
+        g = q;
+        b = v;
+        break;
+    case 4:
+        r = t;
+        g = p;
+        b = v;
+        break;
+    case 5:
+        r = v;
+        g = p;
+        b = q;
+        break;
     default: break;
     }
     return Quad(static_cast<BYTE>(Clamp255(r * 255)), static_cast<BYTE>(Clamp255(g * 255)),
@@ -67,19 +87,33 @@ std::vector<RGBQUAD> Vga16()
             Quad(128, 128, 128), Quad(255, 0, 0),   Quad(0, 255, 0),   Quad(255, 255, 0),
             Quad(0, 0, 255),     Quad(255, 0, 255), Quad(0, 255, 255), Quad(255, 255, 255)};
 }
-enum Vga : DWORD { kBlack = 0, kMaroon, kGreen, kOlive, kNavy, kPurple, kTeal, kSilver,
-                   kGrey, kRed, kLime, kYellow, kBlue, kFuchsia, kAqua, kWhite };
+enum Vga : DWORD {
+    kBlack = 0,
+    kMaroon,
+    kGreen,
+    kOlive,
+    kNavy,
+    kPurple,
+    kTeal,
+    kSilver,
+    kGrey,
+    kRed,
+    kLime,
+    kYellow,
+    kBlue,
+    kFuchsia,
+    kAqua,
+    kWhite
+};
 
 // An owned picture at any depth with pixel values set one by one.
 class CCanvas {
 public:
     CCanvas(LONG nWidth, LONG nHeight, WORD wBitCount, std::vector<RGBQUAD> colors = {})
         : m_nWidth(nWidth), m_nHeight(nHeight), m_wBitCount(wBitCount),
-          m_nRowBytes(static_cast<std::size_t>(DibPicture::RowBytes(nWidth, wBitCount))),
-          m_colors(std::move(colors)),
-          m_bits(m_nRowBytes * static_cast<std::size_t>(nHeight), 0)
-    {
-    }
+          m_nRowBytes(static_cast<std::size_t>(RowBytes64(nWidth, wBitCount))),
+          m_colors(std::move(colors)), m_bits(m_nRowBytes * static_cast<std::size_t>(nHeight), 0)
+    {}
 
     LONG Width() const { return m_nWidth; }
     LONG Height() const { return m_nHeight; }
@@ -98,33 +132,14 @@ public:
     {
         if (x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight)
             return;
-        BYTE* pRow = m_bits.data() + static_cast<std::size_t>(y) * m_nRowBytes;
-        if (m_wBitCount < 8) {
-            const std::size_t nBit = static_cast<std::size_t>(x) * m_wBitCount;
-            const int nShift = 8 - m_wBitCount - static_cast<int>(nBit % 8);
-            const BYTE mask = static_cast<BYTE>(((1u << m_wBitCount) - 1) << nShift);
-            BYTE& b = pRow[nBit / 8];
-            b = static_cast<BYTE>((b & ~mask) | ((dwValue << nShift) & mask));
-            return;
-        }
-        BYTE* p = pRow + static_cast<std::size_t>(x) * (m_wBitCount / 8);
-        for (int i = 0; i < m_wBitCount / 8; ++i)
-            p[i] = static_cast<BYTE>(dwValue >> (8 * i));
+        WritePixelValue(m_bits.data() + static_cast<std::size_t>(y) * m_nRowBytes,
+                        static_cast<std::size_t>(x), m_wBitCount, dwValue);
     }
 
     DWORD Get(LONG x, LONG y) const
     {
-        const BYTE* pRow = m_bits.data() + static_cast<std::size_t>(y) * m_nRowBytes;
-        if (m_wBitCount < 8) {
-            const std::size_t nBit = static_cast<std::size_t>(x) * m_wBitCount;
-            const int nShift = 8 - m_wBitCount - static_cast<int>(nBit % 8);
-            return (pRow[nBit / 8] >> nShift) & ((1u << m_wBitCount) - 1);
-        }
-        const BYTE* p = pRow + static_cast<std::size_t>(x) * (m_wBitCount / 8);
-        DWORD dw = 0;
-        for (int i = 0; i < m_wBitCount / 8; ++i)
-            dw |= static_cast<DWORD>(p[i]) << (8 * i);
-        return dw;
+        return ReadPixelValue(m_bits.data() + static_cast<std::size_t>(y) * m_nRowBytes,
+                              static_cast<std::size_t>(x), m_wBitCount);
     }
 
     // Inclusive rectangle.
@@ -199,8 +214,7 @@ class CSampleWriter {
 public:
     explicit CSampleWriter(std::string folder) : m_folder(std::move(folder)) {}
 
-    bool Write(const CCanvas& canvas, Sample sample,
-               CBitmapFileWriter writer = CBitmapFileWriter())
+    bool Write(const CCanvas& canvas, Sample sample, CBitmapFileWriter writer = CBitmapFileWriter())
     {
         const std::string path = m_folder + "/" + sample.file;
         if (!writer.Write(path.c_str(), canvas.Picture())) {
@@ -312,15 +326,20 @@ CCanvas MakeStainedGlass(LONG& nSeedX, LONG& nSeedY)
 {
     std::vector<RGBQUAD> colors{Quad(0, 0, 0)};
     for (int i = 1; i < 256; ++i)
-        colors.push_back(Hsv(i * 137, 0.45 + 0.5 * ((i * 7) % 10) / 10.0, 0.6 + 0.4 * ((i * 3) % 5) / 5.0));
+        colors.push_back(
+            Hsv(i * 137, 0.45 + 0.5 * ((i * 7) % 10) / 10.0, 0.6 + 0.4 * ((i * 3) % 5) / 5.0));
     CCanvas canvas(480, 360, 8, colors);
     CRandom random(8);
-    struct Site { LONG x, y; DWORD dwIndex; };
+    struct Site {
+        LONG x, y;
+        DWORD dwIndex;
+    };
     std::vector<Site> sites;
     // Sites closer than 16 pixels to another are dropped: two sites nearly on top of each other
     // would make both their cells all outline.
     while (sites.size() < 110) {
-        const Site s{random.Below(480), random.Below(360), static_cast<DWORD>(1 + random.Below(255))};
+        const Site s{random.Below(480), random.Below(360),
+                     static_cast<DWORD>(1 + random.Below(255))};
         const bool bCrowded = std::any_of(sites.begin(), sites.end(), [&s](const Site& t) {
             return (s.x - t.x) * (s.x - t.x) + (s.y - t.y) * (s.y - t.y) < 16 * 16;
         });
@@ -343,7 +362,8 @@ CCanvas MakeStainedGlass(LONG& nSeedX, LONG& nSeedY)
             }
             // Outline where the two nearest sites are nearly equally far (square roots are
             // correctly rounded, so this test gives the same pixels everywhere).
-            const double gap = std::sqrt(static_cast<double>(d2)) - std::sqrt(static_cast<double>(d1));
+            const double gap =
+                std::sqrt(static_cast<double>(d2)) - std::sqrt(static_cast<double>(d1));
             canvas.Set(x, y, gap < 2.0 ? 0 : dwIndex);
         }
     }
@@ -392,7 +412,8 @@ CCanvas MakeSunset565()
     }
     canvas.FillDisc(220, 110, 40, Rgb565(255, 230, 60));
     for (LONG x = 0; x < 320; ++x) {
-        const LONG nTop = 170 + static_cast<LONG>(std::lround(25 * std::sin(x / 37.0) + 10 * std::sin(x / 11.0)));
+        const LONG nTop =
+            170 + static_cast<LONG>(std::lround(25 * std::sin(x / 37.0) + 10 * std::sin(x / 11.0)));
         canvas.FillRect(x, nTop, x, 239, Rgb565(40, 90, 40));
     }
     canvas.FillRect(0, 225, 319, 239, Rgb565(30, 60, 160)); // a lake in front of the hills
@@ -452,7 +473,8 @@ CCanvas MakeContours2()
                    {Quad(0, 0, 0), Quad(96, 96, 96), Quad(176, 176, 176), Quad(255, 255, 255)});
     for (LONG y = 0; y < 240; ++y)
         for (LONG x = 0; x < 320; ++x) {
-            const double h = std::sin(x / 40.0) * std::cos(y / 30.0) + 0.6 * std::sin((x + 2 * y) / 55.0);
+            const double h =
+                std::sin(x / 40.0) * std::cos(y / 30.0) + 0.6 * std::sin((x + 2 * y) / 55.0);
             const int nBand = std::clamp(static_cast<int>(std::floor((h + 1.6) * 1.3)), 0, 3);
             canvas.Set(x, y, static_cast<DWORD>(nBand));
         }
@@ -496,7 +518,7 @@ CCanvas MakeFloorPlan4()
     canvas.FillRect(60, 140, 99, 145, kSilver);
     canvas.FillRect(200, 140, 239, 145, kSilver);
     canvas.FillRect(280, 200, 285, 239, kSilver);
-    canvas.FillRect(30, 30, 110, 70, kMaroon);  // furniture
+    canvas.FillRect(30, 30, 110, 70, kMaroon); // furniture
     canvas.FillRect(190, 30, 260, 100, kOlive);
     canvas.FillDisc(340, 70, 25, kTeal);
     canvas.FillRect(30, 180, 70, 270, kNavy);
@@ -577,14 +599,17 @@ CCanvas MakeStripes(WORD wBitCount, LONG nSize, LONG nWidth, const std::vector<D
     CCanvas canvas(nSize, nSize, wBitCount, std::move(colors));
     for (LONG y = 0; y < nSize; ++y)
         for (LONG x = 0; x < nSize; ++x)
-            canvas.Set(x, y, values[static_cast<std::size_t>(((x + y) / nWidth) % static_cast<LONG>(values.size()))]);
+            canvas.Set(x, y,
+                       values[static_cast<std::size_t>(((x + y) / nWidth) %
+                                                       static_cast<LONG>(values.size()))]);
     return canvas;
 }
 
 bool WriteText(const std::string& path, const std::string& text)
 {
     if (!CBitmapFileWriter::WriteFileReplacing(path.c_str(), text.data(), text.size())) {
-        std::fprintf(stderr, "make-samples: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "make-samples: cannot write %s: %s\n", path.c_str(),
+                     std::strerror(errno));
         return false;
     }
     return true;
@@ -597,8 +622,10 @@ bool WriteIndex(const CSampleWriter& out)
         "# Written by make-samples together with the pictures; read by the tests.\n";
     std::string readme =
         "# Sample pictures\n\n"
-        "Generated by `tools/make-samples` (run `cmake --build build --target regenerate-samples` to\n"
-        "write them again; the output is the same on every run). Coordinates count from the top-left\n"
+        "Generated by `tools/make-samples` (run `cmake --build build --target regenerate-samples` "
+        "to\n"
+        "write them again; the output is the same on every run). Coordinates count from the "
+        "top-left\n"
         "pixel. `seeds.txt` lists each picture with a seed for a fill worth watching.\n\n"
         "| file | format | seed | what it shows |\n|---|---|---|---|\n";
     for (const Sample& s : out.Samples()) {
@@ -613,7 +640,8 @@ bool WriteIndex(const CSampleWriter& out)
         "\nThe tiles in `patterns/` are fill patterns: they are tiled from the picture's top-left\n"
         "pixel. White in `patterns/stripes-24bit.bmp` is meant as the transparent colour\n"
         "(`brimlo-fill ... --pattern samples/patterns/stripes-24bit.bmp --transparent FFFFFF`).\n";
-    return WriteText(out.Folder() + "/seeds.txt", seeds) && WriteText(out.Folder() + "/README.md", readme);
+    return WriteText(out.Folder() + "/seeds.txt", seeds) &&
+           WriteText(out.Folder() + "/README.md", readme);
 }
 
 } // namespace
@@ -629,40 +657,83 @@ int main(int argc, char** argv)
     ::mkdir((folder + "/patterns").c_str(), 0755);
     CSampleWriter out(folder);
     const CBitmapFileWriter topDown(CBitmapFileWriter::rowsTopDown, CBitmapFileWriter::encodeNone);
-    const CBitmapFileWriter rle(CBitmapFileWriter::rowsBottomUp, CBitmapFileWriter::encodeRunLength);
+    const CBitmapFileWriter rle(CBitmapFileWriter::rowsBottomUp,
+                                CBitmapFileWriter::encodeRunLength);
 
     LONG nGlassX = 0, nGlassY = 0;
     const CCanvas glass = MakeStainedGlass(nGlassX, nGlassY);
     const std::vector<RGBQUAD> mono{Quad(0, 0, 0), Quad(255, 255, 255)};
-    const std::vector<RGBQUAD> greys4{Quad(0, 0, 0), Quad(85, 85, 85), Quad(170, 170, 170), Quad(255, 255, 255)};
+    const std::vector<RGBQUAD> greys4{Quad(0, 0, 0), Quad(85, 85, 85), Quad(170, 170, 170),
+                                      Quad(255, 255, 255)};
     bool ok =
-        out.Write(MakeMaze(), {"maze-1bit.bmp", "1 bit", "a perfect maze, 1-pixel corridors and walls: one region that turns everywhere", 1, 1}) &&
-        out.Write(MakeCombs(), {"combs-4bit.bmp", "4 bits", "interlocking combs and a double-sided comb: overhangs in both directions", 100, 25}) &&
-        out.Write(MakeUShapes(), {"ushapes-4bit.bmp", "4 bits", "nested U shapes, an upside-down U, a W and a comb: reverse searches", 15, 12}) &&
-        out.Write(glass, {"stained-glass-8bit.bmp", "8 bits, 256 colours", "Voronoi cells with black outlines (fill the outline at 0,0 to see the leading)", nGlassX, nGlassY}) &&
-        out.Write(MakeSmooth24(), {"smooth-24bit.bmp", "24 bits", "a smooth plasma with flat shapes on it", 160, 120}) &&
-        out.Write(MakeSunset565(), {"sunset-565-16bit.bmp", "16 bits 5-6-5, BI_BITFIELDS", "gradient sky in bands of equal value, sun, hills, lake", 220, 110}) &&
-        out.Write(MakePlaid555(), {"plaid-555-16bit.bmp", "16 bits 5-5-5, BI_RGB", "a plaid of flat colours", 30, 30}) &&
-        out.Write(MakeRings32(), {"rings-32bit.bmp", "32 bits, BI_RGB", "concentric rings cut by spokes", 168, 166}) &&
-        out.Write(MakeTiles32Masks(), {"tiles-32bit-bitfields.bmp", "32 bits, BI_BITFIELDS 8-8-8", "coloured tiles with 1-pixel grout", 10, 10}) &&
-        out.Write(MakeContours2(), {"contours-2bit.bmp", "2 bits, 4 greys", "contour bands of hills", 160, 120}) &&
-        out.Write(MakeShapes8(), {"shapes-rle8.bmp", "8 bits, BI_RLE8", "overlapping flat rectangles and discs", 2, 2}, rle) &&
-        out.Write(MakeFloorPlan4(), {"floorplan-rle4.bmp", "4 bits, BI_RLE4", "rooms joined by doorways, furniture", 20, 20}, rle) &&
-        out.Write(MakeSkyline8(), {"skyline-topdown-8bit.bmp", "8 bits, top-down rows", "sky bands over a skyline; the moon is top right", 5, 2}, topDown) &&
+        out.Write(MakeMaze(),
+                  {"maze-1bit.bmp", "1 bit",
+                   "a perfect maze, 1-pixel corridors and walls: one region that turns everywhere",
+                   1, 1}) &&
+        out.Write(MakeCombs(),
+                  {"combs-4bit.bmp", "4 bits",
+                   "interlocking combs and a double-sided comb: overhangs in both directions", 100,
+                   25}) &&
+        out.Write(MakeUShapes(),
+                  {"ushapes-4bit.bmp", "4 bits",
+                   "nested U shapes, an upside-down U, a W and a comb: reverse searches", 15,
+                   12}) &&
+        out.Write(glass,
+                  {"stained-glass-8bit.bmp", "8 bits, 256 colours",
+                   "Voronoi cells with black outlines (fill the outline at 0,0 to see the leading)",
+                   nGlassX, nGlassY}) &&
+        out.Write(MakeSmooth24(), {"smooth-24bit.bmp", "24 bits",
+                                   "a smooth plasma with flat shapes on it", 160, 120}) &&
+        out.Write(MakeSunset565(),
+                  {"sunset-565-16bit.bmp", "16 bits 5-6-5, BI_BITFIELDS",
+                   "gradient sky in bands of equal value, sun, hills, lake", 220, 110}) &&
+        out.Write(MakePlaid555(), {"plaid-555-16bit.bmp", "16 bits 5-5-5, BI_RGB",
+                                   "a plaid of flat colours", 30, 30}) &&
+        out.Write(MakeRings32(), {"rings-32bit.bmp", "32 bits, BI_RGB",
+                                  "concentric rings cut by spokes", 168, 166}) &&
+        out.Write(MakeTiles32Masks(), {"tiles-32bit-bitfields.bmp", "32 bits, BI_BITFIELDS 8-8-8",
+                                       "coloured tiles with 1-pixel grout", 10, 10}) &&
+        out.Write(MakeContours2(),
+                  {"contours-2bit.bmp", "2 bits, 4 greys", "contour bands of hills", 160, 120}) &&
+        out.Write(
+            MakeShapes8(),
+            {"shapes-rle8.bmp", "8 bits, BI_RLE8", "overlapping flat rectangles and discs", 2, 2},
+            rle) &&
+        out.Write(MakeFloorPlan4(),
+                  {"floorplan-rle4.bmp", "4 bits, BI_RLE4", "rooms joined by doorways, furniture",
+                   20, 20},
+                  rle) &&
+        out.Write(MakeSkyline8(),
+                  {"skyline-topdown-8bit.bmp", "8 bits, top-down rows",
+                   "sky bands over a skyline; the moon is top right", 5, 2},
+                  topDown) &&
         // Pattern tiles.
-        out.Write(MakeBricks(8, 16, 8), {"patterns/bricks-8bit.bmp", "8 bits, 16x8", "red bricks, grey mortar", 0, 0}) &&
-        out.Write(MakeBricks(24, 32, 16), {"patterns/bricks-24bit.bmp", "24 bits, 32x16", "red bricks, grey mortar", 0, 0}) &&
-        out.Write(MakeChecks(1, 4, 0, 1, mono), {"patterns/checks-1bit.bmp", "1 bit, 8x8", "black and white checks", 0, 0}) &&
-        out.Write(MakeChecks(4, 8, kYellow, kBlue, Vga16()), {"patterns/checks-4bit.bmp", "4 bits, 16x16", "yellow and blue checks", 0, 0}) &&
-        out.Write(MakeChecks(16, 3, Rgb555(255, 0, 0), Rgb555(255, 255, 255), {}), {"patterns/checks-16bit.bmp", "16 bits 5-5-5, 6x6", "red and white checks", 0, 0}) &&
-        out.Write(MakeDots(4, 8, 2, kWhite, kRed, Vga16()), {"patterns/dots-4bit.bmp", "4 bits, 8x8", "red dots on white", 0, 0}) &&
-        out.Write(MakeDots(32, 12, 4, Rgb24(255, 255, 255), Rgb24(0, 90, 200), {}), {"patterns/dots-32bit.bmp", "32 bits, 12x12", "blue dots on white", 0, 0}) &&
-        out.Write(MakeStripes(2, 8, 2, {0, 1, 2, 3}, greys4), {"patterns/stripes-2bit.bmp", "2 bits, 8x8", "diagonal stripes in four greys", 0, 0}) &&
-        out.Write(MakeStripes(24, 12, 3, {Rgb24(255, 255, 255), Rgb24(0, 150, 70)}, {}), {"patterns/stripes-24bit.bmp", "24 bits, 12x12", "green diagonal stripes on white (white as the transparent colour)", 0, 0});
+        out.Write(MakeBricks(8, 16, 8),
+                  {"patterns/bricks-8bit.bmp", "8 bits, 16x8", "red bricks, grey mortar", 0, 0}) &&
+        out.Write(MakeBricks(24, 32, 16), {"patterns/bricks-24bit.bmp", "24 bits, 32x16",
+                                           "red bricks, grey mortar", 0, 0}) &&
+        out.Write(MakeChecks(1, 4, 0, 1, mono),
+                  {"patterns/checks-1bit.bmp", "1 bit, 8x8", "black and white checks", 0, 0}) &&
+        out.Write(MakeChecks(4, 8, kYellow, kBlue, Vga16()),
+                  {"patterns/checks-4bit.bmp", "4 bits, 16x16", "yellow and blue checks", 0, 0}) &&
+        out.Write(
+            MakeChecks(16, 3, Rgb555(255, 0, 0), Rgb555(255, 255, 255), {}),
+            {"patterns/checks-16bit.bmp", "16 bits 5-5-5, 6x6", "red and white checks", 0, 0}) &&
+        out.Write(MakeDots(4, 8, 2, kWhite, kRed, Vga16()),
+                  {"patterns/dots-4bit.bmp", "4 bits, 8x8", "red dots on white", 0, 0}) &&
+        out.Write(MakeDots(32, 12, 4, Rgb24(255, 255, 255), Rgb24(0, 90, 200), {}),
+                  {"patterns/dots-32bit.bmp", "32 bits, 12x12", "blue dots on white", 0, 0}) &&
+        out.Write(
+            MakeStripes(2, 8, 2, {0, 1, 2, 3}, greys4),
+            {"patterns/stripes-2bit.bmp", "2 bits, 8x8", "diagonal stripes in four greys", 0, 0}) &&
+        out.Write(MakeStripes(24, 12, 3, {Rgb24(255, 255, 255), Rgb24(0, 150, 70)}, {}),
+                  {"patterns/stripes-24bit.bmp", "24 bits, 12x12",
+                   "green diagonal stripes on white (white as the transparent colour)", 0, 0});
     if (ok) {
         CCanvas stripes565 = MakeStripes(16, 8, 2, {Rgb565(255, 128, 0), Rgb565(40, 40, 40)}, {});
         stripes565.SetMasks(0xF800, 0x07E0, 0x001F);
-        ok = out.Write(stripes565, {"patterns/stripes-565-16bit.bmp", "16 bits 5-6-5, 8x8", "orange and charcoal diagonal stripes", 0, 0});
+        ok = out.Write(stripes565, {"patterns/stripes-565-16bit.bmp", "16 bits 5-6-5, 8x8",
+                                    "orange and charcoal diagonal stripes", 0, 0});
     }
     if (!ok || !WriteIndex(out))
         return 1;
