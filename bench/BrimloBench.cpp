@@ -120,9 +120,9 @@ public:
         row.wBits = wBits;
 
         CBrimlo engine;
-        int nResult = 0;
+        int nResult = CBrimlo::Filled;
         row.dEngine = MedianSeconds(restore, [&] { nResult = engine.FillDib(*work, nullptr, sx, sy, kBenchFillColor, 0xFFFFFFFF); }, policy);
-        if (nResult != 0) {
+        if (nResult != CBrimlo::Filled) {
             std::fprintf(stderr, "brimlo-bench: the engine returned %d on %s\n", nResult, Describe(row).c_str());
             return false;
         }
@@ -162,7 +162,7 @@ public:
         auto* pSectionBits = static_cast<BYTE*>(ds.dsBm.bmBits);
         row.dWhole = MedianSeconds([&] { std::memcpy(pSectionBits, original->m_pBits, nBytes); },
                                    [&] { nResult = engine.Fill(&section, nullptr, sx, sy, kBenchFillColor, 0xFFFFFFFF); }, policy);
-        if (nResult != 0 || !matches(pSectionBits, "the whole Fill"))
+        if (nResult != CBrimlo::Filled || !matches(pSectionBits, "the whole Fill"))
             return false;
 
         if (auto cv = MakeOpenCvFill(*original, sx, sy, dwFill)) {
@@ -181,7 +181,7 @@ public:
             const BYTE checker[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
             masked.SetMask(checker);
             row.dMask = MedianSeconds(restore, [&] { nResult = masked.FillDib(*work, nullptr, sx, sy, kBenchFillColor, 0xFFFFFFFF); }, tracking);
-            if (nResult != 0) {
+            if (nResult != CBrimlo::Filled) {
                 std::fprintf(stderr, "brimlo-bench: the masked fill returned %d on %s\n", nResult, Describe(row).c_str());
                 return false;
             }
@@ -193,7 +193,7 @@ public:
                 return false;
             }
             row.dPattern = MedianSeconds(restore, [&] { nResult = patterned.FillDib(*work, nullptr, sx, sy, kBenchFillColor, 0xFFFFFFFF); }, tracking);
-            if (nResult != 0) {
+            if (nResult != CBrimlo::Filled) {
                 std::fprintf(stderr, "brimlo-bench: the pattern fill returned %d on %s\n", nResult, Describe(row).c_str());
                 return false;
             }
@@ -211,11 +211,11 @@ public:
             return false;
         const std::size_t nBytes = ImageBytes(*original);
         CBrimlo engine;
-        int nResult = 0;
+        int nResult = CBrimlo::Filled;
         const double d = MedianSeconds([&] { std::memcpy(work->m_pBits, original->m_pBits, nBytes); },
                                        [&] { nResult = engine.FillDib(*work, nullptr, grid.nSeedX, grid.nSeedY, kBenchFillColor, 0xFFFFFFFF); },
                                        m_bQuick ? Policy{1, 5, 0.02} : Policy{3, 15, 0.2});
-        if (nResult != 0) {
+        if (nResult != CBrimlo::Filled) {
             std::fprintf(stderr, "brimlo-bench: the engine returned %d on %s %d at 8 bits\n", nResult, ShapeName(shape), nSize);
             return false;
         }

@@ -139,6 +139,17 @@ public:
     // pixel operations cannot read (ERROR_INVALID_PARAMETER), a DIB refused by Attach (its code).
     HBITMAP LoadBitmapFile(LPCTSTR pszPath);
 
+    // ---- Geometry and channel layout, for code that walks the pixels itself ----
+    // biWidth and the absolute height (0 when empty); the height is worked out here alone.
+    int GetWidth() const;
+    int GetHeight() const;
+    // TRUE when the pixel rows are attached, so that pixel and span operations can work.
+    BOOL HasRows() const;
+    // Channel i (0 red, 1 green, 2 blue) of a 16- or 32-bit value, or of a 24-bit one under the
+    // 8-8-8 layout: ((value & m_dwMask[i]) >> shift) << loss is the channel's 8-bit colour.
+    WORD GetChannelShift(int i) const;
+    WORD GetChannelLoss(int i) const;
+
     // ---- State: read by callers, changed only by the operations above ----
     HGLOBAL m_hDib = nullptr;
     BITMAPINFOHEADER* m_pInfoHeader = nullptr;
@@ -180,3 +191,21 @@ inline void CDibData::SetPixelValueUnchecked(int x, int y, DWORD dwValue)
 {
     WritePixelValue(m_ppRows[y], static_cast<std::size_t>(x), m_wBitCount, dwValue);
 }
+
+inline int CDibData::GetWidth() const
+{
+    return m_pInfoHeader != nullptr ? m_pInfoHeader->biWidth : 0;
+}
+
+inline int CDibData::GetHeight() const
+{
+    if (m_pInfoHeader == nullptr)
+        return 0;
+    return m_pInfoHeader->biHeight < 0 ? -m_pInfoHeader->biHeight : m_pInfoHeader->biHeight;
+}
+
+inline BOOL CDibData::HasRows() const { return m_ppRows != nullptr; }
+
+inline WORD CDibData::GetChannelShift(int i) const { return m_wShift[i]; }
+
+inline WORD CDibData::GetChannelLoss(int i) const { return m_wLoss[i]; }

@@ -8,32 +8,26 @@
 // keeps its pending segments ordered, records the runs it has handled and skips segments that
 // would search them again, so every fill ends, paints only the region, and paints all of it.
 //
-// Fill results: 0 done (also after Esc in slow-draw mode), -1 nothing to fill, -2 out of memory,
-// -3 the picture cannot be read. Nothing throws; every record is released before a fill returns.
+// Nothing throws; every record and all scratch memory are released before a fill returns.
 #pragma once
 
 #include "dib/DibData.h"
+#include "fill/FillAllocator.h"
 #include "fill/LineSegment.h"
 
-#include <cstddef>
-#include <cstdint>
-
 class CBitmap;
-
-// Where the engine's records and its per-fill scratch memory come from. pfnAllocate returns a
-// zero-filled block of nBytes, or null when memory cannot be had; pfnFree releases a block that
-// pfnAllocate returned and accepts null. pContext is handed to both unchanged.
-struct FillAllocator {
-    void* (*pfnAllocate)(void* pContext, std::size_t nBytes);
-    void (*pfnFree)(void* pContext, void* pBlock);
-    void* pContext;
-};
-
-// The C heap: calloc and free.
-FillAllocator HeapFillAllocator();
+class CFillRun;
 
 class CBrimlo {
 public:
+    // The results of Fill and FillDib.
+    enum FillResult : int {
+        Filled = 0,         // done, also after Esc in slow-draw mode
+        NothingToFill = -1, // nothing of the region can be painted
+        OutOfMemory = -2,   // records or scratch memory could not be had
+        Unreadable = -3     // the picture cannot be read
+    };
+
     // No pattern, no mask (8 x 0xFF), empty lists, every counter 0, both flags FALSE.
     CBrimlo();
     ~CBrimlo();
@@ -45,19 +39,21 @@ public:
     // intersected with the picture; the fill never paints outside it. crBorder 0xFFFFFFFF makes a
     // same-value fill, any other colour a boundary fill against that colour. A seed whose pixel
     // is 0xFFFFFFFF (32-bit white with all bits set) fills its region like any other.
-    // Returns 0, -1 (seed outside the limits or the picture, a seed of the border's value, a
+    // Returns Filled, NothingToFill (seed outside the limits or the picture, a seed of the border's value, a
     // seed already of the fill value with no pattern loaded, a fill colour the picture cannot
-    // hold with no pattern loaded), -2 (memory; the part painted so far is written back unless
-    // the fill could not start) or -3 (pBitmap unreadable; the counters keep their values).
+    // hold with no pattern loaded), OutOfMemory (the part painted so far is written back unless
+    // the fill could not start) or Unreadable (pBitmap; the counters keep their values).
     // With m_bSlowDraw set, the active window is repainted after every painted run and Esc stops
     // the fill within one segment (result 0, partial picture written back).
-    int Fill(CBitmap* pBitmap, const RECT* pLimits, int x, int y, COLORREF crFill, COLORREF crBorder);
+    int Fill(CBitmap* pBitmap, const RECT* pLimits, int x, int y, COLORREF crFill,
+             COLORREF crBorder);
 
     // The same fill, in place, on an already attached DIB: identical pixels, counters and
     // results as Fill on a bitmap of that picture, without the copies in and out, and without
     // slow draw (m_bSlowDraw is ignored). Meant for timing the engine alone and for headless
-    // callers. Returns -3 when dib holds no pixel rows (empty, or run-length rows not decoded).
-    int FillDib(CDibData& dib, const RECT* pLimits, int x, int y, COLORREF crFill, COLORREF crBorder);
+    // callers. Unreadable when dib holds no pixel rows (empty, or run-length rows not decoded).
+    int FillDib(CDibData& dib, const RECT* pLimits, int x, int y, COLORREF crFill,
+                COLORREF crBorder);
 
     // Copies 8 mask bytes (byte i is row i of the 8x8 tile, bit 0x80 its left column; a set bit
     // lets the fill paint that pixel); null restores 8 x 0xFF, no mask.
@@ -88,8 +84,8 @@ private:
     LineSegment* m_pFreeList = nullptr;  // spare records, taken again from the head
     BOOL m_bTrackVisits = FALSE;
     BOOL m_bOutOfMemory = FALSE;
-    int m_nLastY = -1;                   // y of the last segment taken
-    CDibData m_dib;                      // the copy being filled, attached only during Fill
+    int m_nLastY = -1; // y of the last segment taken
+    CDibData m_dib;    // the copy being filled, attached only during Fill
     CDibData m_dibPattern;
     int m_nPatternWidth = 0;
     int m_nPatternHeight = 0;
@@ -102,42 +98,52 @@ private:
 
 public:
     // Statistics of the last fill that could read its picture, and the two display flags.
-    DWORD m_nStackSize = 0;      // segments pending now; 0 after a completed fill
-    DWORD m_nMaxStackSize = 0;   // the most ever pending during the fill
-    DWORD m_nVisitListSize = 0;  // visit records added (revisit records not counted)
-    int m_nCurrentLine = 0;      // the line the last segment taken was to search
-    int m_nDirection = 0;        // dy of the last segment taken, 0 when none was taken
-    DWORD m_nRevisits = 0;       // segments skipped as revisits
-    BOOL m_bShowRevisits = FALSE; // paint the recorded runs in marker colours after a fill with revisits
-    BOOL m_bSlowDraw = FALSE;    // repaint the active window after every run; Esc stops the fill
+    DWORD m_nStackSize = 0;     // segments pending now; 0 after a completed fill
+    DWORD m_nMaxStackSize = 0;  // the most ever pending during the fill
+    DWORD m_nVisitListSize = 0; // visit records added (revisit records not counted)
+    int m_nCurrentLine = 0;     // the line the last segment taken was to search
+    int m_nDirection = 0;       // dy of the last segment taken, 0 when none was taken
+    DWORD m_nRevisits = 0;      // segments skipped as revisits
+    BOOL m_bShowRevisits =
+        FALSE; // paint the recorded runs in marker colours after a fill with revisits
+    BOOL m_bSlowDraw = FALSE; // repaint the active window after every run; Esc stops the fill
 
 private:
     // ---- The fill (Brimlo.cpp) ----
-    // The fill on *m_pDib, from the colour conversions to the shown revisits; every record is
-    // released. bWriteBack tells whether the picture may have changed and must be written back.
-    int RunFill(const RECT* pLimits, int x, int y, COLORREF crFill, COLORREF crBorder, bool& bWriteBack);
+    // The fill of run's picture, from the colour conversions to the shown revisits; every
+    // record is released before it returns.
+    int RunFill(CFillRun& run, const RECT* pLimits, int x, int y, COLORREF crFill,
+                COLORREF crBorder);
+    // The values, the reset, the kind of fill and the first record, then the fill from the seed.
+    int BeginFill(const RECT* pLimits, int x, int y, COLORREF crFill, COLORREF crBorder);
     // Sets the region value, the kind of fill and the mode; FALSE when there is nothing to fill.
     BOOL ChooseRegion(DWORD dwSeed, DWORD dwBorder);
-    // From the limits to the shown revisits: -1, -2 (nothing painted unless bWriteBack) or 0.
-    int FillFromSeed(const RECT* pLimits, int x, int y, DWORD dwSeed, bool& bWriteBack);
+    // From the limits to the shown revisits: NothingToFill, OutOfMemory or Filled.
+    int FillFromSeed(const RECT* pLimits, int x, int y, DWORD dwSeed);
     // Pushes the two seed segments and works the stack.
     void SweepFrom(int x, int y);
-    // The limits intersected with the picture; FALSE when no pixel is left.
-    BOOL SetLimits(const RECT* pLimits);
     // Works segments until none is pending, or Esc is down in slow-draw mode.
-    template <bool bTracking> void SweepSegments();
-    template <bool bTracking> int ScanLeftInside(int x, int y, int xMin) const;
-    template <bool bTracking> int ScanRightInside(int x, int y, int xMax) const;
-    template <bool bTracking> int ScanRightOutside(int x, int y, int xMax) const;
-    template <bool bTracking> void PaintRun(int xl, int xr, int y);
+    template <bool bTracking>
+    void SweepSegments();
+    template <bool bTracking>
+    int ScanLeftInside(int x, int y, int xMin) const;
+    template <bool bTracking>
+    int ScanRightInside(int x, int y, int xMax) const;
+    template <bool bTracking>
+    int ScanRightOutside(int x, int y, int xMax) const;
+    template <bool bTracking>
+    void PaintRun(int xl, int xr, int y);
 
     // ---- Records (Brimlo.cpp) ----
     // Puts a segment on the stack: last in, first out, or in ascending x1 in tracking mode.
     // Without a record it sets m_bOutOfMemory and the segment is lost.
-    template <bool bTracking> void PushSegment(int x1, int x2, int y, int dy);
-    // Takes the next segment: the first after the head on line m_nLastY, else the head. The
-    // record goes to the head of the free list. false when nothing is pending.
-    template <bool bTracking> bool PopSegment(int& x1, int& x2, int& y, int& dy);
+    template <bool bTracking>
+    void PushSegment(int x1, int x2, int y, int dy);
+    // Takes the next segment: the first after the head on line m_nLastY, else the head. Gives
+    // its values and returns its record, unlinked and no longer counted, which the caller frees
+    // or keeps as a revisit record; null when nothing is pending.
+    template <bool bTracking>
+    LineSegment* PopSegment(int& x1, int& x2, int& y, int& dy);
     // Tracking mode: the first pending record after the head whose y is m_nLastY, or null.
     LineSegment* FindSameLineSegment() const;
     // Outside tracking mode: the record PopSegment takes (the one FindSameLineSegment would find,
@@ -145,12 +151,14 @@ private:
     LineSegment* UnindexNextSegment();
     // Links p into the pending list in front of the first record with x1 >= p->x1, or last.
     void LinkOrdered(LineSegment* p);
-    // Unlinks a pending record by its pPrev, puts it at the head of the free list and takes one
-    // from m_nStackSize. The line index is not touched.
+    // Unlinks a pending record by its pPrev and takes one from m_nStackSize. The line index is
+    // not touched.
+    void UnlinkSegment(LineSegment* p);
+    // UnlinkSegment, then the record goes to the head of the free list.
     void RemoveSegment(LineSegment* p);
-    // A record holding the four values: the head of the free list, else a new one. Null, with
-    // m_bOutOfMemory set, when none can be had.
-    LineSegment* NewRecord(int x1, int x2, int y, int dy);
+    // A record from the head of the free list, else a new one. Null, with m_bOutOfMemory set,
+    // when none can be had.
+    LineSegment* NewRecord();
     // A new record from the allocator; null, with m_bOutOfMemory set, when none can be had.
     LineSegment* AllocateRecord();
     void FreeRecord(LineSegment* p);
@@ -159,10 +167,11 @@ private:
     void FreeChain(LineSegment*& pHead);
 
     // ---- Tracking mode (BrimloTracking.cpp) ----
-    // TRUE when the segment taken last (span x1..x2, to search line, moving dy) is to be
-    // skipped: a recorded run covers the span, or every region pixel of the span (one at least)
-    // was handled already. A revisit is recorded and counted; nothing is allocated.
-    BOOL IsRevisit(int x1, int x2, int line, int dy);
+    // TRUE when the segment pTaken that PopSegment has just taken (span x1..x2, to search line,
+    // moving dy) is to be skipped: a recorded run covers the span, or every region pixel of the
+    // span (one at least) was handled already. pTaken then becomes the revisit record and the
+    // revisit is counted; nothing is allocated. FALSE leaves pTaken to the caller.
+    BOOL IsRevisit(LineSegment* pTaken, int x1, int x2, int line, int dy);
     // Covered by a visit or revisit record of line (searched through the line index: the same
     // answer as a walk of the visit list).
     BOOL IsSpanRecorded(int x1, int x2, int line) const;
@@ -179,11 +188,8 @@ private:
     // The first pending record from pFrom on (pFrom null: none) that will search line from a
     // start column in a < x1 <= b, or null.
     LineSegment* FindPendingSegment(LineSegment* pFrom, int a, int b, int line) const;
-    // Marks or tests the handled-pixel record; columns and lines lie inside the limits.
-    void MarkHandled(int xl, int xr, int y);
-    bool IsHandled(int xl, int xr, int y) const;
-    // Paints every record of the visit list, in list order, with the value in its dy field,
-    // over the pixels of its span that the fill handled.
+    // Paints every record of the visit list, in list order, with its mark value, over the
+    // pixels of its span that the fill handled.
     void ShowRevisits();
 
     // ---- Painting (BrimloPaint.cpp) ----
@@ -200,14 +206,6 @@ private:
     // holds no pixels.
     BOOL TakePattern(COLORREF crClear);
 
-    // ---- The all-ones seed (Brimlo.cpp) ----
-    // Replaces the all-ones pixels inside the limits of a 32-bit picture (no other depth holds
-    // them) by a value absent from them that no colour converts to, and makes it the region
-    // value; FALSE when its scratch cannot be had.
-    BOOL BeginStandIn();
-    // Gives every 32-bit pixel of value dwFrom inside the limits the value dwTo.
-    void ReplaceValue(DWORD dwFrom, DWORD dwTo);
-
     // ---- Slow draw (BrimloBitmap.cpp) ----
     // When the window to refresh still exists: writes the picture back and repaints the window.
     void Refresh();
@@ -216,32 +214,6 @@ private:
     // Writes m_dib into pBitmap, with the all-ones pixels that a stand-in replaced put back.
     void WriteBack(CBitmap* pBitmap);
 
-    // ---- State of one fill ----
     FillAllocator m_allocator;
-    CDibData* m_pDib = nullptr;          // the picture being filled
-    CBitmap* m_pRefreshBitmap = nullptr; // slow draw: the bitmap to write back into
-    HWND m_hRefreshWnd = nullptr;        // slow draw: the window to repaint
-    BOOL m_bSlowFill = FALSE;            // slow draw is on for this fill
-    DWORD m_dwFillValue = 0;
-    DWORD m_dwRegionValue = 0;           // the seed's value, or the border's in a boundary fill
-    BOOL m_bBoundary = FALSE;
-    BOOL m_bPaintPerPixel = FALSE;       // a mask or a pattern is in force
-    int m_nLeft = 0;
-    int m_nRight = 0;
-    int m_nTop = 0;
-    int m_nBottom = 0;
-    LineSegment* m_pVisitTail = nullptr; // last record of the visit list
-    // Per line from m_nTop, the newest record of the line, chained through pLineNext: pending
-    // records outside tracking mode, visit and revisit records in tracking mode.
-    LineSegment** m_ppLineIndex = nullptr;
-    // Outside tracking mode, the line index entry of m_nLastY; before the first segment is taken,
-    // an extra entry after the lines that stays empty.
-    LineSegment** m_ppLastLine = nullptr;
-    std::uint64_t* m_pHandled = nullptr; // one bit per pixel of the limits, tracking mode only
-    std::size_t m_nHandledWords = 0;     // words per line of m_pHandled
-    DWORD m_dwStandIn = 0;               // stands in for the all-ones value during this fill
-    BOOL m_bStandIn = FALSE;
-    DWORD m_dwMarkVisit = 0;             // marker values: cyan, yellow (up), blue (down)
-    DWORD m_dwMarkUp = 0;
-    DWORD m_dwMarkDown = 0;
+    CFillRun* m_pRun = nullptr; // the state of the fill under way; null between fills
 };

@@ -2,6 +2,7 @@
 // painted run and the Esc test).
 #include "fill/Brimlo.h"
 
+#include "fill/FillRun.h"
 #include "platform/win32/User.h"
 
 namespace {
@@ -10,36 +11,33 @@ constexpr DWORD kNoValue = 0xFFFFFFFF;
 
 } // namespace
 
-int CBrimlo::Fill(CBitmap* pBitmap, const RECT* pLimits, int x, int y, COLORREF crFill, COLORREF crBorder)
+int CBrimlo::Fill(CBitmap* pBitmap, const RECT* pLimits, int x, int y, COLORREF crFill,
+                  COLORREF crBorder)
 {
     const HWND hActive = m_bSlowDraw ? GetActiveWindow() : nullptr;
     if (!m_dib.CreateFromBitmap(pBitmap))
-        return -3;
-    m_pDib = &m_dib;
-    m_bSlowFill = m_bSlowDraw;
-    m_hRefreshWnd = hActive;
-    m_pRefreshBitmap = pBitmap;
-
-    bool bWriteBack = false;
-    const int nResult = RunFill(pLimits, x, y, crFill, crBorder, bWriteBack);
-    if (bWriteBack)
-        m_dib.CopyToBitmap(pBitmap);
-
+        return Unreadable;
+    int nResult;
+    {
+        CFillRun run(m_dib, m_allocator);
+        if (m_bSlowDraw)
+            run.SetRefresh(pBitmap, hActive);
+        nResult = RunFill(run, pLimits, x, y, crFill, crBorder);
+        if (run.m_bPainted)
+            m_dib.CopyToBitmap(pBitmap);
+    }
     m_dib.Destroy();
-    m_pDib = nullptr;
-    m_bSlowFill = FALSE;
-    m_hRefreshWnd = nullptr;
-    m_pRefreshBitmap = nullptr;
     return nResult;
 }
 
 void CBrimlo::Refresh()
 {
-    if (m_hRefreshWnd == nullptr || !IsWindow(m_hRefreshWnd))
+    const HWND hWnd = m_pRun->m_hRefreshWnd;
+    if (hWnd == nullptr || !IsWindow(hWnd))
         return;
-    WriteBack(m_pRefreshBitmap);
-    InvalidateRect(m_hRefreshWnd, nullptr, FALSE);
-    UpdateWindow(m_hRefreshWnd);
+    WriteBack(m_pRun->m_pRefreshBitmap);
+    InvalidateRect(hWnd, nullptr, FALSE);
+    UpdateWindow(hWnd);
 }
 
 bool CBrimlo::IsEscapeDown() const
@@ -50,9 +48,10 @@ bool CBrimlo::IsEscapeDown() const
 // The picture as it stands, with the all-ones pixels that a stand-in replaced put back.
 void CBrimlo::WriteBack(CBitmap* pBitmap)
 {
-    if (m_bStandIn)
-        ReplaceValue(m_dwStandIn, kNoValue);
+    CFillRun& run = *m_pRun;
+    if (run.m_bStandIn)
+        run.ReplaceValue(run.m_dwStandIn, kNoValue);
     m_dib.CopyToBitmap(pBitmap);
-    if (m_bStandIn)
-        ReplaceValue(kNoValue, m_dwStandIn);
+    if (run.m_bStandIn)
+        run.ReplaceValue(kNoValue, run.m_dwStandIn);
 }

@@ -1,4 +1,4 @@
-// Fill on bitmap handles: the same pixels and counters as FillDib, the -3 paths, and slow draw
+// Fill on bitmap handles: the same pixels and counters as FillDib, the Unreadable paths, and slow draw
 // through the test window backend (one repaint per painted run, the Esc abort).
 #include "FillTestSupport.h"
 
@@ -23,7 +23,8 @@ TEST(FillBitmap, SameAsFillDib)
         for (DWORD& dw : grid.values)
             dw = DWORD(std::uint64_t(rng() % 3) % ValueRange(wBits));
         const int x = int(rng() % unsigned(w)), y = int(rng() % unsigned(h));
-        const COLORREF crFill = wBits <= 8 ? TableColor(unsigned(rng() % 2)) : RGB(0, 0, BYTE(rng() % 3));
+        const COLORREF crFill =
+            wBits <= 8 ? TableColor(unsigned(rng() % 2)) : RGB(0, 0, BYTE(rng() % 3));
         const COLORREF crBorder = i % 3 == 0 ? (wBits <= 8 ? TableColor(1) : RGB(0, 0, 1)) : kNone;
         const BYTE mask[8] = {0xFF, 0xDF, 0xFF, 0xFB, 0xFF, 0xDF, 0xFF, 0xFB};
         const bool bTopDown = i % 4 == 1;
@@ -53,12 +54,13 @@ TEST(FillBitmap, SameAsFillDib)
 // all-ones pixels outside the region written back as they were.
 TEST(FillBitmap, DeviceBitmapWithAllOnesPixels)
 {
-    const SGrid grid = Picture({"WW.W", "W..W", "WWW."}, [](char c) { return c == 'W' ? kAllOnes : 0x00000000; });
+    const SGrid grid =
+        Picture({"WW.W", "W..W", "WWW."}, [](char c) { return c == 'W' ? kAllOnes : 0x00000000; });
     std::vector<DWORD> rows(grid.values);
     CBitmap bitmap;
     ASSERT_TRUE(bitmap.CreateBitmap(4, 3, 1, 32, rows.data()));
     CBrimlo fill;
-    ASSERT_EQ(fill.Fill(&bitmap, nullptr, 0, 0, RGB(0x12, 0x34, 0x56), kNone), 0);
+    ASSERT_EQ(fill.Fill(&bitmap, nullptr, 0, 0, RGB(0x12, 0x34, 0x56), kNone), CBrimlo::Filled);
     // Expected: the W region of the top-left corner in the fill colour, the rest as it was. The
     // device bitmap carries its own masks, so the colours are compared.
     CDibData read;
@@ -75,13 +77,13 @@ TEST(FillBitmap, UnreadableBitmapKeepsTheCounters)
     CBrimlo fill;
     CBitmap bitmap;
     MakeSection(bitmap, 8, Cups(11, 7));
-    ASSERT_EQ(fill.Fill(&bitmap, nullptr, 0, 0, TableColor(2), kNone), 0);
+    ASSERT_EQ(fill.Fill(&bitmap, nullptr, 0, 0, TableColor(2), kNone), CBrimlo::Filled);
     const DWORD nMax = fill.m_nMaxStackSize;
     const int nLine = fill.m_nCurrentLine;
     ASSERT_GT(nMax, 2u);
     CBitmap empty;
-    EXPECT_EQ(fill.Fill(&empty, nullptr, 0, 0, TableColor(3), kNone), -3);
-    EXPECT_EQ(fill.Fill(nullptr, nullptr, 0, 0, TableColor(3), kNone), -3);
+    EXPECT_EQ(fill.Fill(&empty, nullptr, 0, 0, TableColor(3), kNone), CBrimlo::Unreadable);
+    EXPECT_EQ(fill.Fill(nullptr, nullptr, 0, 0, TableColor(3), kNone), CBrimlo::Unreadable);
     EXPECT_EQ(fill.m_nMaxStackSize, nMax);
     EXPECT_EQ(fill.m_nCurrentLine, nLine);
 }
@@ -130,12 +132,14 @@ TEST(FillSlowDraw, OneRepaintPerRun)
 {
     std::mt19937 rng(61);
     const SGrid grid = Paint(Maze(rng, 21, 15), 1, 0);
-    const std::vector<bool> region = Component(grid, SBox{0, 0, 20, 14}, 0, 0, [](DWORD dw) { return dw == 0; });
+    const std::vector<bool> region =
+        Component(grid, SBox{0, 0, 20, 14}, 0, 0, [](DWORD dw) { return dw == 0; });
     SSlowDraw slow;
     CBitmap bitmap;
     std::vector<std::size_t> painted;
-    slow.backend.SetPaintHandler([&](HWND, const RECT&) { painted.push_back(CountValue(ReadBitmap(bitmap), 2)); });
-    ASSERT_EQ(slow.FillSection(bitmap, grid, 0, 0), 0);
+    slow.backend.SetPaintHandler(
+        [&](HWND, const RECT&) { painted.push_back(CountValue(ReadBitmap(bitmap), 2)); });
+    ASSERT_EQ(slow.FillSection(bitmap, grid, 0, 0), CBrimlo::Filled);
     EXPECT_EQ(std::size_t(slow.backend.RepaintCount(slow.hWnd)), RunsOf(region, 21, 15));
     ASSERT_EQ(painted.size(), RunsOf(region, 21, 15));
     for (std::size_t i = 1; i < painted.size(); ++i)
@@ -148,7 +152,7 @@ TEST(FillSlowDraw, OneRepaintPerRun)
     slow.backend.SetKeyDown(VK_ESCAPE, true);
     slow.fill.m_bSlowDraw = FALSE;
     const int nBefore = slow.backend.RepaintCount(slow.hWnd);
-    ASSERT_EQ(slow.FillSection(again, grid, 0, 0), 0);
+    ASSERT_EQ(slow.FillSection(again, grid, 0, 0), CBrimlo::Filled);
     EXPECT_EQ(slow.backend.RepaintCount(slow.hWnd), nBefore);
     EXPECT_EQ(CountValue(ReadBitmap(again), 2), Count(region));
 }
@@ -159,14 +163,15 @@ TEST(FillSlowDraw, EscapeStopsWithinOneSegment)
 {
     std::mt19937 rng(62);
     const SGrid grid = Paint(Maze(rng, 21, 15), 1, 0);
-    const std::vector<bool> region = Component(grid, SBox{0, 0, 20, 14}, 0, 0, [](DWORD dw) { return dw == 0; });
+    const std::vector<bool> region =
+        Component(grid, SBox{0, 0, 20, 14}, 0, 0, [](DWORD dw) { return dw == 0; });
     const std::size_t nRuns = RunsOf(region, 21, 15);
     for (int k : {1, 2, 5, 17, 40}) {
         SCOPED_TRACE(k);
         SSlowDraw slow;
         CBitmap bitmap;
         slow.backend.PressKeyAfterRepaints(VK_ESCAPE, k);
-        ASSERT_EQ(slow.FillSection(bitmap, grid, 0, 0), 0);
+        ASSERT_EQ(slow.FillSection(bitmap, grid, 0, 0), CBrimlo::Filled);
         const int nRepaints = slow.backend.RepaintCount(slow.hWnd);
         // A segment of a maze corridor paints at most three runs.
         EXPECT_GE(nRepaints, k);
@@ -194,7 +199,7 @@ TEST(FillSlowDraw, EscapeAtTheStart)
     SSlowDraw slow;
     CBitmap bitmap;
     slow.backend.SetKeyDown(VK_ESCAPE, true);
-    ASSERT_EQ(slow.FillSection(bitmap, grid, 0, 0), 0);
+    ASSERT_EQ(slow.FillSection(bitmap, grid, 0, 0), CBrimlo::Filled);
     EXPECT_EQ(slow.backend.RepaintCount(slow.hWnd), 0);
     EXPECT_TRUE(SamePicture(grid, ReadBitmap(bitmap)));
     EXPECT_EQ(slow.fill.m_nStackSize, 1u);
@@ -219,10 +224,11 @@ TEST(FillSlowDraw, EscapeLeavesThePendingSegments)
         SSlowDraw slow;
         CBitmap bitmap;
         slow.backend.PressKeyAfterRepaints(VK_ESCAPE, c.k);
-        ASSERT_EQ(slow.FillSection(bitmap, grid, 3, 0), 0);
+        ASSERT_EQ(slow.FillSection(bitmap, grid, 3, 0), CBrimlo::Filled);
         EXPECT_EQ(slow.backend.RepaintCount(slow.hWnd), c.nRepaints);
         EXPECT_EQ(slow.fill.m_nStackSize, c.nPending);
-        EXPECT_EQ(CountValue(ReadBitmap(bitmap), 2), std::size_t(c.nRepaints == 1 ? 7 : 6 + c.nRepaints));
+        EXPECT_EQ(CountValue(ReadBitmap(bitmap), 2),
+                  std::size_t(c.nRepaints == 1 ? 7 : 6 + c.nRepaints));
     }
 }
 
@@ -238,7 +244,7 @@ TEST(FillSlowDraw, NoActiveWindow)
     fill.m_bSlowDraw = TRUE;
     CBitmap bitmap;
     MakeSection(bitmap, 8, grid);
-    ASSERT_EQ(fill.Fill(&bitmap, nullptr, 0, 0, TableColor(2), kNone), 0);
+    ASSERT_EQ(fill.Fill(&bitmap, nullptr, 0, 0, TableColor(2), kNone), CBrimlo::Filled);
     EXPECT_EQ(backend.TotalRepaints(), 0);
     EXPECT_EQ(backend.InvalidateCount(hWnd), 0);
     EXPECT_NE(CountValue(ReadBitmap(bitmap), 2), 0u);
@@ -246,7 +252,7 @@ TEST(FillSlowDraw, NoActiveWindow)
     CBitmap stopped;
     MakeSection(stopped, 8, grid);
     backend.SetKeyDown(VK_ESCAPE, true);
-    ASSERT_EQ(fill.Fill(&stopped, nullptr, 0, 0, TableColor(2), kNone), 0);
+    ASSERT_EQ(fill.Fill(&stopped, nullptr, 0, 0, TableColor(2), kNone), CBrimlo::Filled);
     EXPECT_TRUE(SamePicture(grid, ReadBitmap(stopped)));
 }
 
@@ -266,27 +272,33 @@ TEST(FillSlowDraw, RepaintsShowAllOnesPixelsAsThemselves)
         for (DWORD dw : ReadBitmap(bitmap).values)
             nStrange += dw != kAllOnes && dw != 0x00102030 && dw != 0x00445566;
     });
-    ASSERT_EQ(slow.fill.Fill(&bitmap, nullptr, 0, 0, RGB(0x44, 0x55, 0x66), kNone), 0);
+    ASSERT_EQ(slow.fill.Fill(&bitmap, nullptr, 0, 0, RGB(0x44, 0x55, 0x66), kNone),
+              CBrimlo::Filled);
     EXPECT_GT(slow.backend.RepaintCount(slow.hWnd), 10);
     EXPECT_EQ(nStrange, 0);
-    const std::vector<bool> region = Component(grid, SBox{0, 0, 14, 10}, 0, 0, [](DWORD dw) { return dw == kAllOnes; });
+    const std::vector<bool> region =
+        Component(grid, SBox{0, 0, 14, 10}, 0, 0, [](DWORD dw) { return dw == kAllOnes; });
     EXPECT_EQ(CountValue(ReadBitmap(bitmap), 0x00445566), Count(region));
 }
 
 // With show-revisits, the marks are in the bitmap when Fill returns.
 TEST(FillSlowDraw, ShowRevisitsMarksTheBitmap)
 {
-    const SGrid ring = Picture({".#.#", "...#", ".#..", "..#.", "#..."}, [](char c) { return c == '#' ? 0x000000u : 0x808080u; });
+    const SGrid ring = Picture({".#.#", "...#", ".#..", "..#.", "#..."},
+                               [](char c) { return c == '#' ? 0x000000u : 0x808080u; });
     CBitmap bitmap;
     MakeSection(bitmap, 24, ring);
     CBrimlo fill;
     fill.m_bShowRevisits = TRUE;
-    ASSERT_EQ(fill.Fill(&bitmap, nullptr, 1, 3, RGB(0x80, 0x80, 0x80), RGB(0, 0, 0)), 0);
+    ASSERT_EQ(fill.Fill(&bitmap, nullptr, 1, 3, RGB(0x80, 0x80, 0x80), RGB(0, 0, 0)),
+              CBrimlo::Filled);
     ASSERT_GT(fill.m_nRevisits, 0u);
     const SGrid after = ReadBitmap(bitmap);
-    const std::size_t nMarks = CountValue(after, 0x0000FFFF) + CountValue(after, 0x00FFFF00) + CountValue(after, 0x000000FF);
+    const std::size_t nMarks = CountValue(after, 0x0000FFFF) + CountValue(after, 0x00FFFF00) +
+                               CountValue(after, 0x000000FF);
     EXPECT_GT(nMarks, 0u);
-    EXPECT_EQ(CountValue(after, 0x000000), CountValue(ring, 0x000000)) << "the border keeps its pixels";
+    EXPECT_EQ(CountValue(after, 0x000000), CountValue(ring, 0x000000))
+        << "the border keeps its pixels";
 }
 
 } // namespace

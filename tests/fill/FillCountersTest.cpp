@@ -14,18 +14,20 @@ struct SCounters {
 
 SCounters CountersOf(const CBrimlo& f)
 {
-    return {f.m_nStackSize, f.m_nMaxStackSize, f.m_nVisitListSize, f.m_nCurrentLine, f.m_nDirection, f.m_nRevisits};
+    return {f.m_nStackSize,   f.m_nMaxStackSize, f.m_nVisitListSize,
+            f.m_nCurrentLine, f.m_nDirection,    f.m_nRevisits};
 }
 
 ::testing::AssertionResult SameCounters(const SCounters& a, const SCounters& b)
 {
-    if (a.nStack == b.nStack && a.nMaxStack == b.nMaxStack && a.nVisits == b.nVisits && a.nLine == b.nLine &&
-        a.nDirection == b.nDirection && a.nRevisits == b.nRevisits)
+    if (a.nStack == b.nStack && a.nMaxStack == b.nMaxStack && a.nVisits == b.nVisits &&
+        a.nLine == b.nLine && a.nDirection == b.nDirection && a.nRevisits == b.nRevisits)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "stack " << a.nStack << "/" << b.nStack << ", max " << a.nMaxStack << "/"
-                                         << b.nMaxStack << ", visits " << a.nVisits << "/" << b.nVisits << ", line "
-                                         << a.nLine << "/" << b.nLine << ", direction " << a.nDirection << "/"
-                                         << b.nDirection << ", revisits " << a.nRevisits << "/" << b.nRevisits;
+    return ::testing::AssertionFailure()
+           << "stack " << a.nStack << "/" << b.nStack << ", max " << a.nMaxStack << "/"
+           << b.nMaxStack << ", visits " << a.nVisits << "/" << b.nVisits << ", line " << a.nLine
+           << "/" << b.nLine << ", direction " << a.nDirection << "/" << b.nDirection
+           << ", revisits " << a.nRevisits << "/" << b.nRevisits;
 }
 
 // The ring of the first regression picture (FillTrackingTest): a boundary fill with revisits.
@@ -40,7 +42,7 @@ TEST(FillCounters, OnePixelRegion)
         CDibData dib;
         MakeDib(dib, wBits, grid);
         CBrimlo fill;
-        ASSERT_EQ(fill.FillDib(dib, nullptr, 1, 1, TableColor(1), kNone), 0);
+        ASSERT_EQ(fill.FillDib(dib, nullptr, 1, 1, TableColor(1), kNone), CBrimlo::Filled);
         EXPECT_EQ(dib.GetPixelValue(1, 1), dib.ColorToValue(TableColor(1)));
         EXPECT_EQ(dib.GetPixelValue(0, 1), 1u);
         EXPECT_EQ(fill.m_nMaxStackSize, 2u);
@@ -58,7 +60,7 @@ TEST(FillCounters, PlainRectangle)
     MakeDib(dib, 8, SGrid(7, 1, 4));
     CBrimlo fill;
     fill.m_bShowRevisits = TRUE;
-    ASSERT_EQ(fill.FillDib(dib, nullptr, 3, 0, TableColor(5), kNone), 0);
+    ASSERT_EQ(fill.FillDib(dib, nullptr, 3, 0, TableColor(5), kNone), CBrimlo::Filled);
     EXPECT_TRUE(SamePicture(SGrid(7, 1, 5), Read(dib))) << "no marks without revisits";
     EXPECT_EQ(fill.m_nStackSize, 0u);
     EXPECT_EQ(fill.m_nMaxStackSize, 2u);
@@ -69,14 +71,14 @@ TEST(FillCounters, PlainRectangle)
 
     CDibData big;
     MakeDib(big, 24, SGrid(40, 30, 0x111111));
-    ASSERT_EQ(fill.FillDib(big, nullptr, 20, 15, RGB(1, 2, 3), kNone), 0);
+    ASSERT_EQ(fill.FillDib(big, nullptr, 20, 15, RGB(1, 2, 3), kNone), CBrimlo::Filled);
     EXPECT_EQ(fill.m_nStackSize, 0u);
     EXPECT_GE(fill.m_nMaxStackSize, 2u);
     EXPECT_EQ(fill.m_nVisitListSize, 0u);
     EXPECT_EQ(fill.m_nRevisits, 0u);
 }
 
-// Every -1 fill resets all six counters; a -3 fill keeps the previous fill's values.
+// Every NothingToFill fill resets all six counters; an Unreadable one keeps the previous fill's values.
 TEST(FillCounters, NothingToFillResetsAndUnreadableKeeps)
 {
     const SGrid ring = Picture(kRing, RingLegend);
@@ -99,17 +101,18 @@ TEST(FillCounters, NothingToFillResetsAndUnreadableKeeps)
         CBrimlo fill;
         CDibData dib;
         MakeDib(dib, 8, ring);
-        ASSERT_EQ(fill.FillDib(dib, nullptr, 1, 3, TableColor(0), TableColor(1)), 0);
+        ASSERT_EQ(fill.FillDib(dib, nullptr, 1, 3, TableColor(0), TableColor(1)), CBrimlo::Filled);
         ASSERT_GT(fill.m_nRevisits, 0u);
         const SCounters before = CountersOf(fill);
 
         CDibData empty;
-        EXPECT_EQ(fill.FillDib(empty, nullptr, 0, 0, TableColor(2), kNone), -3);
+        EXPECT_EQ(fill.FillDib(empty, nullptr, 0, 0, TableColor(2), kNone), CBrimlo::Unreadable);
         EXPECT_TRUE(SameCounters(CountersOf(fill), before));
 
         CDibData again;
         MakeDib(again, 8, ring);
-        EXPECT_EQ(fill.FillDib(again, k.pLimits, k.x, k.y, k.crFill, k.crBorder), -1);
+        EXPECT_EQ(fill.FillDib(again, k.pLimits, k.x, k.y, k.crFill, k.crBorder),
+                  CBrimlo::NothingToFill);
         EXPECT_TRUE(SameCounters(CountersOf(fill), SCounters{0, 0, 0, 0, 0, 0}));
         EXPECT_TRUE(SamePicture(ring, Read(again)));
     }
@@ -121,9 +124,9 @@ TEST(FillCounters, RefillOfTheSameRegion)
     CDibData dib;
     MakeDib(dib, 4, Cups(15, 9));
     CBrimlo fill;
-    ASSERT_EQ(fill.FillDib(dib, nullptr, 0, 0, TableColor(3), kNone), 0);
+    ASSERT_EQ(fill.FillDib(dib, nullptr, 0, 0, TableColor(3), kNone), CBrimlo::Filled);
     const SGrid after = Read(dib);
-    EXPECT_EQ(fill.FillDib(dib, nullptr, 0, 0, TableColor(3), kNone), -1);
+    EXPECT_EQ(fill.FillDib(dib, nullptr, 0, 0, TableColor(3), kNone), CBrimlo::NothingToFill);
     EXPECT_TRUE(SamePicture(after, Read(dib)));
 }
 
@@ -168,9 +171,10 @@ TEST(FillCounters, ShowRevisitsLeavesTheMarks)
         const DWORD marks[3] = {marked.ColorToValue(0x00FFFF00), marked.ColorToValue(0x0000FFFF),
                                 marked.ColorToValue(0x00FF0000)};
         const DWORD dwBorder = marked.ColorToValue(crBorder);
-        const std::vector<bool> region = Component(grid, SBox{0, 0, w - 1, h - 1}, x, y, [&](DWORD dw) {
-            return dwBorder == kAllOnes ? dw == grid.At(x, y) : dw != dwBorder;
-        });
+        const std::vector<bool> region =
+            Component(grid, SBox{0, 0, w - 1, h - 1}, x, y, [&](DWORD dw) {
+                return dwBorder == kAllOnes ? dw == grid.At(x, y) : dw != dwBorder;
+            });
         bool bRevisitMark = false;
         for (int py = 0; py < h; ++py) {
             for (int px = 0; px < w; ++px) {
@@ -178,7 +182,8 @@ TEST(FillCounters, ShowRevisitsLeavesTheMarks)
                 const bool bMark = dw == marks[0] || dw == marks[1] || dw == marks[2];
                 if (dw != before.At(px, py)) {
                     ASSERT_TRUE(bMark) << "a changed pixel carries a mark: " << px << "," << py;
-                    ASSERT_TRUE(region[std::size_t(py) * std::size_t(w) + std::size_t(px)]) << px << "," << py;
+                    ASSERT_TRUE(region[std::size_t(py) * std::size_t(w) + std::size_t(px)])
+                        << px << "," << py;
                 }
                 bRevisitMark |= dw == marks[1] || dw == marks[2];
             }
@@ -233,8 +238,8 @@ struct SHeapFill {
     }
 };
 
-// Failing at every allocation of a fill in turn: before the fill has started (-2, picture
-// untouched), in mid-fill (-2, a part of the fill and nothing else painted); every block is
+// Failing at every allocation of a fill in turn: before the fill has started (OutOfMemory,
+// picture untouched), in mid-fill (OutOfMemory, a part of the fill and nothing else painted); every block is
 // given back on every path.
 TEST(FillMemory, EveryAllocationFailing)
 {
@@ -244,7 +249,7 @@ TEST(FillMemory, EveryAllocationFailing)
         std::size_t nBlocks = 0;
         {
             const SHeapFill run(k, SIZE_MAX);
-            ASSERT_EQ(run.nResult, 0);
+            ASSERT_EQ(run.nResult, CBrimlo::Filled);
             EXPECT_EQ(run.heap.nLive, 0u);
             nBlocks = run.heap.nAllocated;
             full = Read(run.dib);
@@ -254,14 +259,15 @@ TEST(FillMemory, EveryAllocationFailing)
         for (std::size_t nLimit = 0; nLimit < nBlocks; ++nLimit) {
             SCOPED_TRACE(nLimit);
             const SHeapFill run(k, nLimit);
-            ASSERT_EQ(run.nResult, -2);
+            ASSERT_EQ(run.nResult, CBrimlo::OutOfMemory);
             EXPECT_EQ(run.heap.nLive, 0u);
             EXPECT_EQ(run.fill.m_nStackSize, 0u) << "the stack drains";
             const SGrid after = Read(run.dib);
             std::size_t nChanged = 0;
             for (std::size_t i = 0; i < after.values.size(); ++i) {
                 if (after.values[i] != k.grid.values[i]) {
-                    ASSERT_EQ(after.values[i], full.values[i]) << "painted only as the whole fill paints";
+                    ASSERT_EQ(after.values[i], full.values[i])
+                        << "painted only as the whole fill paints";
                     ++nChanged;
                 }
             }
@@ -284,7 +290,7 @@ TEST(FillMemory, FailureBeforeTheFillStarts)
         const std::size_t nBefore = 2 + (bTracking ? 1 : 0) + (bAllOnes ? 1 : 0);
         for (std::size_t nLimit = 0; nLimit < nBefore; ++nLimit) {
             const SHeapFill run(k, nLimit);
-            EXPECT_EQ(run.nResult, -2) << nLimit;
+            EXPECT_EQ(run.nResult, CBrimlo::OutOfMemory) << nLimit;
             EXPECT_TRUE(SamePicture(k.grid, Read(run.dib))) << nLimit;
             EXPECT_EQ(run.heap.nLive, 0u);
         }
@@ -298,10 +304,10 @@ TEST(FillMemory, AllocatorTakesEffectForTheNextFill)
     CBrimlo fill;
     CDibData dib;
     MakeDib(dib, 8, SGrid(5, 5, 0));
-    ASSERT_EQ(fill.FillDib(dib, nullptr, 2, 2, TableColor(1), kNone), 0);
+    ASSERT_EQ(fill.FillDib(dib, nullptr, 2, 2, TableColor(1), kNone), CBrimlo::Filled);
     SCountingHeap heap;
     fill.SetAllocator(heap.Allocator());
-    ASSERT_EQ(fill.FillDib(dib, nullptr, 2, 2, TableColor(2), kNone), 0);
+    ASSERT_EQ(fill.FillDib(dib, nullptr, 2, 2, TableColor(2), kNone), CBrimlo::Filled);
     EXPECT_GE(heap.nAllocated, 2u);
     EXPECT_EQ(heap.nLive, 0u);
 }

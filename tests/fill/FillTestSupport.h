@@ -35,9 +35,17 @@ struct SGrid {
     std::vector<DWORD> values;
 
     SGrid() = default;
-    SGrid(int w, int h, DWORD dwFill = 0) : nWidth(w), nHeight(h), values(std::size_t(w) * std::size_t(h), dwFill) {}
-    DWORD& At(int x, int y) { return values[std::size_t(y) * std::size_t(nWidth) + std::size_t(x)]; }
-    DWORD At(int x, int y) const { return values[std::size_t(y) * std::size_t(nWidth) + std::size_t(x)]; }
+    SGrid(int w, int h, DWORD dwFill = 0)
+        : nWidth(w), nHeight(h), values(std::size_t(w) * std::size_t(h), dwFill)
+    {}
+    DWORD& At(int x, int y)
+    {
+        return values[std::size_t(y) * std::size_t(nWidth) + std::size_t(x)];
+    }
+    DWORD At(int x, int y) const
+    {
+        return values[std::size_t(y) * std::size_t(nWidth) + std::size_t(x)];
+    }
 };
 
 // Colour-table entry i of the test pictures: distinct for every i below 256.
@@ -93,7 +101,8 @@ inline void Store(CDibData& dib, const SGrid& grid)
 
 inline SGrid Read(const CDibData& dib)
 {
-    const int h = dib.m_pInfoHeader->biHeight < 0 ? -dib.m_pInfoHeader->biHeight : dib.m_pInfoHeader->biHeight;
+    const int h = dib.m_pInfoHeader->biHeight < 0 ? -dib.m_pInfoHeader->biHeight
+                                                  : dib.m_pInfoHeader->biHeight;
     SGrid grid(dib.m_pInfoHeader->biWidth, h);
     for (int y = 0; y < grid.nHeight; ++y)
         for (int x = 0; x < grid.nWidth; ++x)
@@ -102,7 +111,8 @@ inline SGrid Read(const CDibData& dib)
 }
 
 // A DIB holding the grid.
-inline void MakeDib(CDibData& dib, WORD wBits, const SGrid& grid, bool bTopDown = false, const DWORD* pMasks = nullptr)
+inline void MakeDib(CDibData& dib, WORD wBits, const SGrid& grid, bool bTopDown = false,
+                    const DWORD* pMasks = nullptr)
 {
     MakeDib(dib, wBits, grid.nWidth, grid.nHeight, bTopDown, pMasks);
     Store(dib, grid);
@@ -143,7 +153,8 @@ inline std::vector<bool> Component(const SGrid& grid, const SBox& box, int x, in
 {
     std::vector<bool> in(grid.values.size(), false);
     const auto accept = [&](int px, int py) {
-        return box.Contains(px, py) && !in[std::size_t(py) * std::size_t(grid.nWidth) + std::size_t(px)] &&
+        return box.Contains(px, py) &&
+               !in[std::size_t(py) * std::size_t(grid.nWidth) + std::size_t(px)] &&
                bInside(grid.At(px, py));
     };
     if (!accept(x, y))
@@ -187,8 +198,9 @@ inline ::testing::AssertionResult SamePicture(const SGrid& expected, const SGrid
     for (int y = 0; y < expected.nHeight; ++y)
         for (int x = 0; x < expected.nWidth; ++x)
             if (expected.At(x, y) != actual.At(x, y))
-                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << Hex(actual.At(x, y))
-                                                     << ", expected " << Hex(expected.At(x, y));
+                return ::testing::AssertionFailure()
+                       << "pixel (" << x << ", " << y << ") is " << Hex(actual.At(x, y))
+                       << ", expected " << Hex(expected.At(x, y));
     return ::testing::AssertionSuccess();
 }
 
@@ -253,7 +265,8 @@ inline SGrid Maze(std::mt19937& rng, int w, int h)
             stack.pop_back();
             continue;
         }
-        const auto [nx, ny] = next[std::uniform_int_distribution<std::size_t>(0, next.size() - 1)(rng)];
+        const auto [nx, ny] =
+            next[std::uniform_int_distribution<std::size_t>(0, next.size() - 1)(rng)];
         grid.At((cx + nx) / 2, (cy + ny) / 2) = 1;
         grid.At(nx, ny) = 1;
         stack.emplace_back(nx, ny);
@@ -355,9 +368,9 @@ namespace fillcheck {
 
 // What a fill paints, as the model sees it.
 struct SModelFill {
-    DWORD dwFill = 0;              // the value painted where no pattern is set
-    DWORD dwBorder = kAllOnes;     // kAllOnes: same-value fill
-    const BYTE* pMask = nullptr;   // null: no mask
+    DWORD dwFill = 0;            // the value painted where no pattern is set
+    DWORD dwBorder = kAllOnes;   // kAllOnes: same-value fill
+    const BYTE* pMask = nullptr; // null: no mask
     // With a pattern: the colour pixel (x, y) is painted with, kNone where it stays as it is.
     std::function<COLORREF(int, int)> pattern;
 };
@@ -371,16 +384,15 @@ inline int ModelFill(const SGrid& grid, const RECT* pLimits, int x, int y, const
     after = grid;
     const SBox box = Intersect(grid, pLimits);
     if (!box.Contains(x, y))
-        return -1;
+        return CBrimlo::NothingToFill;
     const DWORD dwSeed = grid.At(x, y);
     const bool bBoundary = f.dwBorder != kAllOnes;
     if (bBoundary ? dwSeed == f.dwBorder : (dwSeed == f.dwFill && !f.pattern))
-        return -1;
+        return CBrimlo::NothingToFill;
     if (f.dwFill == kAllOnes && !f.pattern)
-        return -1;
-    const std::vector<bool> region = Component(grid, box, x, y, [&](DWORD dw) {
-        return bBoundary ? dw != f.dwBorder : dw == dwSeed;
-    });
+        return CBrimlo::NothingToFill;
+    const std::vector<bool> region = Component(
+        grid, box, x, y, [&](DWORD dw) { return bBoundary ? dw != f.dwBorder : dw == dwSeed; });
     for (int py = 0; py < grid.nHeight; ++py) {
         for (int px = 0; px < grid.nWidth; ++px) {
             if (!region[std::size_t(py) * std::size_t(grid.nWidth) + std::size_t(px)])
@@ -392,7 +404,7 @@ inline int ModelFill(const SGrid& grid, const RECT* pLimits, int x, int y, const
                 after.At(px, py) = dw;
         }
     }
-    return 0;
+    return CBrimlo::Filled;
 }
 
 // A fill of the grid at a depth with FillDib, checked against the model: result, picture, and
@@ -411,36 +423,39 @@ struct SFillCase {
 inline std::string Describe(const SFillCase& c, const SGrid& grid)
 {
     std::string text = "depth " + std::to_string(c.wBits) + (c.bTopDown ? " top-down" : "") + ", " +
-                       std::to_string(grid.nWidth) + "x" + std::to_string(grid.nHeight) + ", seed (" +
-                       std::to_string(c.x) + ", " + std::to_string(c.y) + "), fill " + Hex(c.crFill) + ", border " +
-                       Hex(c.crBorder);
+                       std::to_string(grid.nWidth) + "x" + std::to_string(grid.nHeight) +
+                       ", seed (" + std::to_string(c.x) + ", " + std::to_string(c.y) + "), fill " +
+                       Hex(c.crFill) + ", border " + Hex(c.crBorder);
     if (c.pLimits != nullptr)
-        text += ", limits " + std::to_string(c.pLimits->left) + "," + std::to_string(c.pLimits->top) + "-" +
-                std::to_string(c.pLimits->right) + "," + std::to_string(c.pLimits->bottom);
+        text += ", limits " + std::to_string(c.pLimits->left) + "," +
+                std::to_string(c.pLimits->top) + "-" + std::to_string(c.pLimits->right) + "," +
+                std::to_string(c.pLimits->bottom);
     return text + "\n" + Dump(grid);
 }
 
 // Fills a DIB of the grid with FillDib and compares result, picture and stack with the model.
 // Mask and pattern are the engine's own (set by the caller); model names them for the model.
-inline ::testing::AssertionResult FillMatchesModel(CBrimlo& fill, const SFillCase& c, const SGrid& grid,
-                                                   SModelFill model = {})
+inline ::testing::AssertionResult FillMatchesModel(CBrimlo& fill, const SFillCase& c,
+                                                   const SGrid& grid, SModelFill model = {})
 {
     CDibData dib;
     MakeDib(dib, c.wBits, grid, c.bTopDown, c.pMasks);
     model.dwFill = dib.ColorToValue(c.crFill);
     model.dwBorder = dib.ColorToValue(c.crBorder);
     SGrid expected;
-    const int nExpected = ModelFill(grid, c.pLimits, c.x, c.y, model,
-                                    [&dib](COLORREF cr) { return dib.ColorToValue(cr); }, expected);
+    const int nExpected = ModelFill(
+        grid, c.pLimits, c.x, c.y, model, [&dib](COLORREF cr) { return dib.ColorToValue(cr); },
+        expected);
     const int nResult = fill.FillDib(dib, c.pLimits, c.x, c.y, c.crFill, c.crBorder);
     if (nResult != nExpected)
-        return ::testing::AssertionFailure() << "result " << nResult << ", expected " << nExpected << "; "
-                                             << Describe(c, grid);
+        return ::testing::AssertionFailure()
+               << "result " << nResult << ", expected " << nExpected << "; " << Describe(c, grid);
     const ::testing::AssertionResult same = SamePicture(expected, Read(dib));
     if (!same)
         return ::testing::AssertionFailure() << same.message() << "; " << Describe(c, grid);
     if (fill.m_nStackSize != 0)
-        return ::testing::AssertionFailure() << "stack " << fill.m_nStackSize << " after the fill; " << Describe(c, grid);
+        return ::testing::AssertionFailure()
+               << "stack " << fill.m_nStackSize << " after the fill; " << Describe(c, grid);
     return ::testing::AssertionSuccess();
 }
 
@@ -462,7 +477,8 @@ inline void MakeSection(CBitmap& bitmap, const CDibData& dib)
         std::memcpy(info.data() + nOffset, dib.m_pColorTable, 4 * std::size_t(dib.m_nColors));
     void* pBits = nullptr;
     const HBITMAP hSection =
-        CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &pBits, nullptr, 0);
+        CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS,
+                         &pBits, nullptr, 0);
     ASSERT_NE(hSection, nullptr);
     ASSERT_TRUE(bitmap.Attach(hSection));
     ASSERT_TRUE(dib.CopyToBitmap(&bitmap));

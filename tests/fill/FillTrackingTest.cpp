@@ -13,7 +13,8 @@ namespace {
 // Palette index k of the test pictures as a colour: at 8 bits or less value k is TableColor(k).
 COLORREF Index(unsigned k) { return TableColor(k); }
 
-// The two pictures on which the rules as first written went wrong, as boundary fills at 8 bits.
+// Two boundary fills whose tracking depends on the handled-pixel test and on which pending
+// segments say what of the parent line is searched.
 struct SRegressionPicture {
     const char* pszName;
     std::vector<std::string> rows;
@@ -22,12 +23,16 @@ struct SRegressionPicture {
 };
 
 const SRegressionPicture kRegressionPictures[] = {
-    // A segment that sticks out over a border pixel was never a revisit: the fill went round the
-    // ring without end.
+    // A segment that sticks out of every recorded run over a border pixel is a revisit once
+    // every region pixel of its span was handled, so the fill goes round the ring and ends.
     {"ring", {".#.#", "...#", ".#..", ".S#.", "#..."}, 1, 1, 3},
-    // A pending segment from the other side moved the parent line's searched end: column 7 of
-    // row 0 stayed unfilled.
-    {"gap", {"112011210120001011", "011120102012101202", "002022122200102210", "011100110022110121"}, 2, 2, 1},
+    // Only pending segments from the parent line move the end of what is searched there; one
+    // from the other side does not, so column 7 of row 0 is searched and painted.
+    {"gap",
+     {"112011210120001011", "011120102012101202", "002022122200102210", "011100110022110121"},
+     2,
+     2,
+     1},
 };
 
 DWORD RegressionLegend(char c)
@@ -91,7 +96,8 @@ TEST(FillTracking, RandomBoundaryFillsEndAndPaintExactlyTheRegion)
         const unsigned nBorder = unsigned(rng() % unsigned(nColors));
         c.crFill = wBits <= 8 ? Index(nFill) : RGB(0, 0, BYTE(nFill));
         c.crBorder = wBits <= 8 ? Index(nBorder) : RGB(0, 0, BYTE(nBorder));
-        const RECT rc = {LONG(rng() % 4), LONG(rng() % 4), LONG(w - 1 - int(rng() % 4)), LONG(h - 1 - int(rng() % 4))};
+        const RECT rc = {LONG(rng() % 4), LONG(rng() % 4), LONG(w - 1 - int(rng() % 4)),
+                         LONG(h - 1 - int(rng() % 4))};
         c.pLimits = i % 5 == 0 ? &rc : nullptr;
         CBrimlo fill;
         const ::testing::AssertionResult result = FillMatchesModel(fill, c, grid);
@@ -147,7 +153,7 @@ TEST(FillTracking, CheckerMaskPaintsEvenPixels)
         CBrimlo fill;
         fill.SetMask(mask);
         const COLORREF crFill = wBits <= 8 ? Index(1) : RGB(9, 9, 9);
-        ASSERT_EQ(fill.FillDib(dib, nullptr, 5, 5, crFill, kNone), 0);
+        ASSERT_EQ(fill.FillDib(dib, nullptr, 5, 5, crFill, kNone), CBrimlo::Filled);
         const DWORD dwFill = dib.ColorToValue(crFill);
         for (int y = 0; y < 11; ++y)
             for (int x = 0; x < 19; ++x)
@@ -159,13 +165,9 @@ TEST(FillTracking, CheckerMaskPaintsEvenPixels)
 // room below the corridor is painted.
 TEST(FillTracking, ZeroMaskRowStillSearched)
 {
-    const SGrid grid = Picture({"#.#########",
-                                "#.#########",
-                                "#.#########",
-                                "#.#########",
-                                "#.........#",
-                                "###########"},
-                               [](char c) { return DWORD(c == '#'); });
+    const SGrid grid = Picture(
+        {"#.#########", "#.#########", "#.#########", "#.#########", "#.........#", "###########"},
+        [](char c) { return DWORD(c == '#'); });
     const BYTE mask[8] = {0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     CBrimlo fill;
     fill.SetMask(mask);
@@ -179,7 +181,7 @@ TEST(FillTracking, ZeroMaskRowStillSearched)
 
     CDibData dib;
     MakeDib(dib, 8, grid);
-    ASSERT_EQ(fill.FillDib(dib, nullptr, 1, 0, Index(2), kNone), 0);
+    ASSERT_EQ(fill.FillDib(dib, nullptr, 1, 0, Index(2), kNone), CBrimlo::Filled);
     EXPECT_EQ(dib.GetPixelValue(1, 2), 0u);
     EXPECT_EQ(dib.GetPixelValue(8, 4), 2u);
 }
@@ -204,7 +206,8 @@ TEST(FillTracking, ClearedMaskGivesAPlainFill)
 // ---- Patterns ----------------------------------------------------------------------------
 
 // The engine given a pattern of the grid at a depth; returns the pattern DIB for the model.
-void LoadGridPattern(CBrimlo& fill, CDibData& pattern, WORD wBits, const SGrid& grid, COLORREF crClear)
+void LoadGridPattern(CBrimlo& fill, CDibData& pattern, WORD wBits, const SGrid& grid,
+                     COLORREF crClear)
 {
     MakeDib(pattern, wBits, grid);
     CBitmap bitmap;
@@ -241,7 +244,9 @@ TEST(FillTracking, RandomPatternFills)
         for (DWORD& dw : grid.values)
             dw = DWORD(rng() % nValues);
         // The picture's colours, as the pattern's colours.
-        const auto colorOf = [wBits](unsigned k) { return wBits <= 8 ? Index(k) : RGB(0, 0, BYTE(8 * k)); };
+        const auto colorOf = [wBits](unsigned k) {
+            return wBits <= 8 ? Index(k) : RGB(0, 0, BYTE(8 * k));
+        };
         const auto valueOf = [wBits](unsigned k) { return wBits <= 8 ? DWORD(k) : DWORD(8 * k); };
         for (DWORD& dw : grid.values)
             dw = valueOf(dw);
@@ -269,14 +274,16 @@ TEST(FillTracking, RandomPatternFills)
         c.wBits = wBits;
         c.x = int(rng() % unsigned(w));
         c.y = int(rng() % unsigned(h));
-        const unsigned nSeed = wBits <= 8 ? unsigned(grid.At(c.x, c.y)) : unsigned(grid.At(c.x, c.y) / 8);
+        const unsigned nSeed =
+            wBits <= 8 ? unsigned(grid.At(c.x, c.y)) : unsigned(grid.At(c.x, c.y) / 8);
         // A third of the fills start on a pixel that already has the fill colour.
         c.crFill = rng() % 3 == 0 ? colorOf(nSeed) : colorOf(unsigned(rng() % (nValues + 1)));
         if (rng() % 3 == 0)
             c.crBorder = colorOf(unsigned(rng() % nValues));
         const ::testing::AssertionResult result =
             FillMatchesModel(fill, c, grid, PatternModel(pattern, crClear, bMask ? mask : nullptr));
-        EXPECT_TRUE(result) << "pattern depth " << wPatternBits << ", clear " << Hex(crClear) << "\n"
+        EXPECT_TRUE(result) << "pattern depth " << wPatternBits << ", clear " << Hex(crClear)
+                            << "\n"
                             << Dump(patternGrid);
         nFailures += !result;
     }
@@ -286,7 +293,8 @@ TEST(FillTracking, RandomPatternFills)
 // also when the seed already has the fill colour.
 TEST(FillTracking, PatternTiledFromTheTopLeft)
 {
-    const SGrid patternGrid = Picture({"abc", "def"}, [](char c) { return DWORD(0x100000 * (c - 'a' + 1)); });
+    const SGrid patternGrid =
+        Picture({"abc", "def"}, [](char c) { return DWORD(0x100000 * (c - 'a' + 1)); });
     const int seeds[][2] = {{0, 0}, {7, 5}, {12, 8}};
     for (const auto& s : seeds) {
         for (COLORREF crFill : {RGB(1, 2, 3), RGB(0, 0, 0)}) {
@@ -295,10 +303,11 @@ TEST(FillTracking, PatternTiledFromTheTopLeft)
             LoadGridPattern(fill, pattern, 24, patternGrid, kNone);
             CDibData dib;
             MakeDib(dib, 24, SGrid(13, 9, 0));
-            ASSERT_EQ(fill.FillDib(dib, nullptr, s[0], s[1], crFill, kNone), 0);
+            ASSERT_EQ(fill.FillDib(dib, nullptr, s[0], s[1], crFill, kNone), CBrimlo::Filled);
             for (int y = 0; y < 9; ++y)
                 for (int x = 0; x < 13; ++x)
-                    ASSERT_EQ(dib.GetPixelValue(x, y), patternGrid.At(x % 3, y % 2)) << x << "," << y;
+                    ASSERT_EQ(dib.GetPixelValue(x, y), patternGrid.At(x % 3, y % 2))
+                        << x << "," << y;
         }
     }
 }
@@ -331,11 +340,13 @@ TEST(FillTracking, TransparentColourKeepsThePicture)
         EXPECT_EQ(fill.m_crPatternClear, k.crClear);
         CDibData dib;
         MakeDib(dib, 24, SGrid(6, 3, 0x123456));
-        ASSERT_EQ(fill.FillDib(dib, nullptr, 2, 1, RGB(0, 0, 0), kNone), 0);
-        const DWORD dwWhite = k.bWhiteKept ? 0x123456 : dib.ColorToValue(PatternColorAt(pattern, 0, 0));
+        ASSERT_EQ(fill.FillDib(dib, nullptr, 2, 1, RGB(0, 0, 0), kNone), CBrimlo::Filled);
+        const DWORD dwWhite =
+            k.bWhiteKept ? 0x123456 : dib.ColorToValue(PatternColorAt(pattern, 0, 0));
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 6; ++x)
-                ASSERT_EQ(dib.GetPixelValue(x, y), x % 2 == 0 ? dwWhite : dib.ColorToValue(PatternColorAt(pattern, 1, 0)))
+                ASSERT_EQ(dib.GetPixelValue(x, y),
+                          x % 2 == 0 ? dwWhite : dib.ColorToValue(PatternColorAt(pattern, 1, 0)))
                     << x << "," << y;
     }
 }
@@ -357,10 +368,11 @@ TEST(FillTracking, OpaqueWhitePatternPixelsPaintWhite)
         c.x = 3;
         c.y = 3;
         c.crFill = RGB(1, 1, 1);
-        EXPECT_TRUE(FillMatchesModel(fill, c, SGrid(9, 7, 0x00ABCDEF), PatternModel(pattern, crClear, mask)));
+        EXPECT_TRUE(FillMatchesModel(fill, c, SGrid(9, 7, 0x00ABCDEF),
+                                     PatternModel(pattern, crClear, mask)));
         CDibData dib;
         MakeDib(dib, 24, SGrid(4, 4, 0x00ABCDEF));
-        ASSERT_EQ(fill.FillDib(dib, nullptr, 0, 0, RGB(1, 1, 1), kNone), 0);
+        ASSERT_EQ(fill.FillDib(dib, nullptr, 0, 0, RGB(1, 1, 1), kNone), CBrimlo::Filled);
         EXPECT_EQ(dib.GetPixelValue(0, 0), crClear == kNone ? 0x00FFFFFFu : 0x00ABCDEFu);
         EXPECT_EQ(dib.GetPixelValue(1, 1), 0x00102030u);
         EXPECT_EQ(dib.GetPixelValue(0, 1), 0x00ABCDEFu) << "masked out";
@@ -371,13 +383,10 @@ TEST(FillTracking, OpaqueWhitePatternPixelsPaintWhite)
 // region's value: each painted pixel still looks like a region pixel, and the fill must end.
 TEST(FillTracking, TransparentPatternThatLeavesTheRegionAsItWas)
 {
-    const SGrid map = Picture({".#.#..",
-                               "...#.#",
-                               ".#....",
-                               "...#.#",
-                               "#....."},
+    const SGrid map = Picture({".#.#..", "...#.#", ".#....", "...#.#", "#....."},
                               [](char c) { return DWORD(c == '#'); });
-    const SGrid patternGrid = Picture({"ab", "ba"}, [](char c) { return c == 'a' ? 0x00FF0000u : 0x000000FFu; });
+    const SGrid patternGrid =
+        Picture({"ab", "ba"}, [](char c) { return c == 'a' ? 0x00FF0000u : 0x000000FFu; });
     for (COLORREF crClear : {RGB(0, 0, 255), RGB(255, 0, 0)}) {
         CBrimlo fill;
         CDibData pattern;
@@ -387,7 +396,8 @@ TEST(FillTracking, TransparentPatternThatLeavesTheRegionAsItWas)
         c.x = 0;
         c.y = 0;
         c.crFill = RGB(0, 255, 0);
-        EXPECT_TRUE(FillMatchesModel(fill, c, Paint(map, 0x00FF00, 0x000000), PatternModel(pattern, crClear)));
+        EXPECT_TRUE(FillMatchesModel(fill, c, Paint(map, 0x00FF00, 0x000000),
+                                     PatternModel(pattern, crClear)));
         EXPECT_EQ(fill.m_nStackSize, 0u);
     }
 }
@@ -431,7 +441,8 @@ TEST(FillPattern, LoadedFromAFile)
     const std::string path = ::testing::TempDir() + "brimlo-fill-pattern.bmp";
     for (auto encoding : {CBitmapFileWriter::encodeNone, CBitmapFileWriter::encodeRunLength}) {
         SCOPED_TRACE(int(encoding));
-        ASSERT_TRUE(CBitmapFileWriter(CBitmapFileWriter::rowsBottomUp, encoding).Write(path.c_str(), source));
+        ASSERT_TRUE(CBitmapFileWriter(CBitmapFileWriter::rowsBottomUp, encoding)
+                        .Write(path.c_str(), source));
         CBrimlo fill;
         const SIZE_T nObjects = GdiObjectCount();
         ASSERT_TRUE(fill.LoadPattern(path.c_str(), TableColor(2)));
@@ -440,7 +451,7 @@ TEST(FillPattern, LoadedFromAFile)
         EXPECT_EQ(fill.m_crPatternClear, TableColor(2));
         CDibData dib;
         MakeDib(dib, 8, SGrid(7, 5, 9));
-        ASSERT_EQ(fill.FillDib(dib, nullptr, 6, 4, TableColor(0), kNone), 0);
+        ASSERT_EQ(fill.FillDib(dib, nullptr, 6, 4, TableColor(0), kNone), CBrimlo::Filled);
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 7; ++x) {
                 const DWORD dw = patternGrid.At(x % 3, y % 2);

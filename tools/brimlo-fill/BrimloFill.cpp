@@ -159,9 +159,9 @@ std::string JsonString(const std::string& text)
 const char* ResultText(int nResult)
 {
     switch (nResult) {
-    case 0: return "filled";
-    case -1: return "nothing to fill";
-    case -2: return "out of memory";
+    case CBrimlo::Filled: return "filled";
+    case CBrimlo::NothingToFill: return "nothing to fill";
+    case CBrimlo::OutOfMemory: return "out of memory";
     default: return "picture unreadable";
     }
 }
@@ -268,9 +268,9 @@ int Run(const FillOptions& options)
                                     options.crFill, options.crBorder);
     const double dSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (nResult == -2)
+    if (nResult == CBrimlo::OutOfMemory)
         return Fail("the fill ran out of memory; nothing written");
-    if (nResult == -3)
+    if (nResult == CBrimlo::Unreadable)
         return Fail("the engine cannot read the picture of " + options.inputPath +
                     "; nothing written");
 

@@ -1,0 +1,168 @@
+// CFillRun: the limits, the scratch memory, the handled-pixel record and the all-ones stand-in
+// of one fill.
+#include "fill/FillRun.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr DWORD kNoValue = 0xFFFFFFFF;
+constexpr COLORREF kVisitColor = 0x00FFFF00; // cyan
+constexpr COLORREF kUpColor = 0x0000FFFF;    // yellow: a skipped segment moving up
+constexpr COLORREF kDownColor = 0x00FF0000;  // blue: a skipped segment moving down
+
+// The bits that ColorToValue can set in a 32-bit value of this picture: every channel's byte,
+// shifted down by its loss and up by its shift. At most 24 bits.
+DWORD ColorBits(const CDibData& dib)
+{
+    DWORD dwBits = 0;
+    for (int nChannel = 0; nChannel < 3; ++nChannel) {
+        const WORD wLoss = dib.GetChannelLoss(nChannel);
+        const WORD wShift = dib.GetChannelShift(nChannel);
+        if (wLoss < 8 && wShift < 32)
+            dwBits |= (DWORD{0xFF} >> wLoss) << wShift;
+    }
+    return dwBits;
+}
+
+// The bits of columns nFirst..nLast (nFirst <= nLast) of one line of the handled-pixel record,
+// word by word; stops when visit returns false and returns what the last call returned.
+template <class Visit>
+bool ForEachWord(std::size_t nFirst, std::size_t nLast, Visit visit)
+{
+    const std::size_t nFirstWord = nFirst / 64;
+    const std::size_t nLastWord = nLast / 64;
+    const std::uint64_t firstBits = ~std::uint64_t{0} << (nFirst % 64);
+    const std::uint64_t lastBits = ~std::uint64_t{0} >> (63 - nLast % 64);
+    if (nFirstWord == nLastWord)
+        return visit(nFirstWord, firstBits & lastBits);
+    if (!visit(nFirstWord, firstBits))
+        return false;
+    for (std::size_t nWord = nFirstWord + 1; nWord < nLastWord; ++nWord) {
+        if (!visit(nWord, ~std::uint64_t{0}))
+            return false;
+    }
+    return visit(nLastWord, lastBits);
+}
+
+} // namespace
+
+CFillRun::CFillRun(CDibData& dib, const FillAllocator& allocator)
+    : m_pDib(&dib), m_allocator(allocator), m_lineIndex(allocator), m_handled(allocator)
+{}
+
+void CFillRun::SetRefresh(CBitmap* pBitmap, HWND hWnd)
+{
+    m_bSlowFill = TRUE;
+    m_pRefreshBitmap = pBitmap;
+    m_hRefreshWnd = hWnd;
+}
+
+BOOL CFillRun::SetLimits(const RECT* pLimits)
+{
+    m_nLeft = 0;
+    m_nRight = m_pDib->GetWidth() - 1;
+    m_nTop = 0;
+    m_nBottom = m_pDib->GetHeight() - 1;
+    if (pLimits != nullptr) {
+        m_nLeft = std::max<int>(m_nLeft, pLimits->left);
+        m_nRight = std::min<int>(m_nRight, pLimits->right);
+        m_nTop = std::max<int>(m_nTop, pLimits->top);
+        m_nBottom = std::min<int>(m_nBottom, pLimits->bottom);
+    }
+    return m_nLeft <= m_nRight && m_nTop <= m_nBottom;
+}
+
+BOOL CFillRun::Prepare(bool bTracking)
+{
+    const std::size_t nLines = static_cast<std::size_t>(m_nBottom - m_nTop) + 1;
+    m_ppLineIndex =
+        static_cast<LineSegment**>(m_lineIndex.Allocate((nLines + 2) * sizeof(LineSegment*)));
+    if (m_ppLineIndex == nullptr)
+        return FALSE;
+    m_ppLastLine = &m_ppLineIndex[nLines + 1];
+    if (!bTracking)
+        return TRUE;
+    m_nHandledWords = (static_cast<std::size_t>(m_nRight - m_nLeft) + 64) / 64;
+    m_pHandled = static_cast<std::uint64_t*>(
+        m_handled.Allocate(m_nHandledWords * nLines * sizeof(std::uint64_t)));
+    if (m_pHandled == nullptr)
+        return FALSE;
+    m_dwMarkVisit = m_pDib->ColorToValue(kVisitColor);
+    m_dwMarkUp = m_pDib->ColorToValue(kUpColor);
+    m_dwMarkDown = m_pDib->ColorToValue(kDownColor);
+    return TRUE;
+}
+
+void CFillRun::MarkHandled(int xl, int xr, int y)
+{
+    std::uint64_t* pLine = m_pHandled + static_cast<std::size_t>(y - m_nTop) * m_nHandledWords;
+    ForEachWord(static_cast<std::size_t>(xl - m_nLeft), static_cast<std::size_t>(xr - m_nLeft),
+                [pLine](std::size_t nWord, std::uint64_t bits) {
+                    pLine[nWord] |= bits;
+                    return true;
+                });
+}
+
+bool CFillRun::IsHandled(int xl, int xr, int y) const
+{
+    const std::uint64_t* pLine =
+        m_pHandled + static_cast<std::size_t>(y - m_nTop) * m_nHandledWords;
+    return ForEachWord(
+        static_cast<std::size_t>(xl - m_nLeft), static_cast<std::size_t>(xr - m_nLeft),
+        [pLine](std::size_t nWord, std::uint64_t bits) { return (pLine[nWord] & bits) == bits; });
+}
+
+// Candidate k (k >= 1) is the all-ones value with k's bits cleared, skipping the free bit, a bit
+// that no colour sets: so no fill, pattern or marker value is ever a candidate. Of the n + 1
+// first candidates one is missing from the n pixels of the limits.
+BOOL CFillRun::BeginStandIn()
+{
+    const DWORD dwColorBits = ColorBits(*m_pDib);
+    unsigned nFreeBit = 31;
+    while (dwColorBits & (DWORD{1} << nFreeBit))
+        --nFreeBit;
+    const DWORD dwLow = (DWORD{1} << nFreeBit) - 1;
+    const auto candidate = [&](DWORD k) { return ~((k & dwLow) | ((k & ~dwLow) << 1)); };
+    const auto candidateOf = [&](DWORD dwValue) {
+        const DWORD dwCleared = ~dwValue;
+        return (dwCleared & dwLow) |
+               (nFreeBit == 31 ? 0 : (dwCleared >> (nFreeBit + 1)) << nFreeBit);
+    };
+
+    const std::size_t nPixels = static_cast<std::size_t>(m_nRight - m_nLeft + 1) *
+                                static_cast<std::size_t>(m_nBottom - m_nTop + 1);
+    CScratchBlock seen(m_allocator);
+    auto* pSeen =
+        static_cast<BYTE*>(seen.Allocate((nPixels + 1) / 8 + 1)); // bit k - 1: candidate k occurs
+    if (pSeen == nullptr)
+        return FALSE;
+    for (int y = m_nTop; y <= m_nBottom; ++y) {
+        for (int x = m_nLeft; x <= m_nRight; ++x) {
+            const DWORD dwValue = m_pDib->GetPixelValueUnchecked(x, y);
+            if ((dwValue & (DWORD{1} << nFreeBit)) == 0)
+                continue;
+            const DWORD k = candidateOf(dwValue);
+            if (k >= 1 && k - 1 <= nPixels)
+                pSeen[(k - 1) / 8] |= static_cast<BYTE>(1u << ((k - 1) % 8));
+        }
+    }
+    DWORD k = 1;
+    while (pSeen[(k - 1) / 8] & (1u << ((k - 1) % 8)))
+        ++k;
+    m_dwStandIn = candidate(k);
+    m_bStandIn = TRUE;
+    ReplaceValue(kNoValue, m_dwStandIn);
+    m_dwRegionValue = m_dwStandIn;
+    return TRUE;
+}
+
+void CFillRun::ReplaceValue(DWORD dwFrom, DWORD dwTo)
+{
+    for (int y = m_nTop; y <= m_nBottom; ++y) {
+        for (int x = m_nLeft; x <= m_nRight; ++x) {
+            if (m_pDib->GetPixelValueUnchecked(x, y) == dwFrom)
+                m_pDib->SetPixelValueUnchecked(x, y, dwTo);
+        }
+    }
+}

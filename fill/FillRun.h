@@ -1,0 +1,84 @@
+// CFillRun: what one fill works out and keeps for itself while it runs: the picture and its
+// limits, the values it paints and compares, the line index, the handled-pixel record, the value
+// that stands in for an all-ones seed, the marker values and the slow-draw targets. It lives for
+// one call of CBrimlo::Fill or FillDib and owns the scratch memory behind it, so nothing of it
+// outlives the call. The records and the statistics are the engine's own.
+#pragma once
+
+#include "dib/DibData.h"
+#include "fill/LineSegment.h"
+#include "fill/ScratchBlock.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class CBitmap;
+
+class CFillRun {
+public:
+    // A fill of dib, whose rows are attached; scratch memory comes from allocator.
+    CFillRun(CDibData& dib, const FillAllocator& allocator);
+    CFillRun(const CFillRun&) = delete;
+    CFillRun& operator=(const CFillRun&) = delete;
+
+    // Slow draw: after every painted run the picture goes back into pBitmap and hWnd (null:
+    // none) is repainted.
+    void SetRefresh(CBitmap* pBitmap, HWND hWnd);
+
+    // The limits (inclusive, may be null) intersected with the picture; FALSE when no pixel is
+    // left.
+    BOOL SetLimits(const RECT* pLimits);
+
+    // The line index, zero-filled, with an entry for every line that records can lie on
+    // (m_nTop to m_nBottom + 1) and an empty one after them; in tracking mode also the
+    // handled-pixel record (one bit per pixel of the limits) and the marker values. FALSE when
+    // memory cannot be had.
+    BOOL Prepare(bool bTracking);
+
+    // Marks or tests columns xl..xr of line y as handled; both lie inside the limits.
+    void MarkHandled(int xl, int xr, int y);
+    bool IsHandled(int xl, int xr, int y) const;
+
+    // Replaces the all-ones pixels inside the limits of a 32-bit picture (no other depth holds
+    // them) by a value absent from them that no colour converts to, and makes it the region
+    // value; FALSE when its scratch cannot be had.
+    BOOL BeginStandIn();
+    // Gives every pixel of value dwFrom inside the limits the value dwTo.
+    void ReplaceValue(DWORD dwFrom, DWORD dwTo);
+
+    CDibData* const m_pDib;              // the picture being filled
+    CBitmap* m_pRefreshBitmap = nullptr; // slow draw: the bitmap to write back into
+    HWND m_hRefreshWnd = nullptr;        // slow draw: the window to repaint
+    BOOL m_bSlowFill = FALSE;            // slow draw is on for this fill
+    bool m_bPainted = false;             // the picture may have changed: it is to be written back
+
+    DWORD m_dwFillValue = 0;
+    DWORD m_dwRegionValue = 0; // the seed's value, or the border's in a boundary fill
+    BOOL m_bBoundary = FALSE;
+    BOOL m_bPaintPerPixel = FALSE; // a mask or a pattern is in force
+    int m_nLeft = 0;
+    int m_nRight = 0;
+    int m_nTop = 0;
+    int m_nBottom = 0;
+
+    LineSegment* m_pVisitTail = nullptr; // last record of the visit list
+    // Per line from m_nTop, the newest record of the line, chained through pLineNext: pending
+    // records outside tracking mode, visit and revisit records in tracking mode.
+    LineSegment** m_ppLineIndex = nullptr;
+    // Outside tracking mode, the line index entry of the last line taken; before the first
+    // segment is taken, the extra entry after the lines, which stays empty.
+    LineSegment** m_ppLastLine = nullptr;
+
+    DWORD m_dwStandIn = 0; // stands in for the all-ones value during this fill
+    BOOL m_bStandIn = FALSE;
+    DWORD m_dwMarkVisit = 0; // marker values: cyan, yellow (up), blue (down)
+    DWORD m_dwMarkUp = 0;
+    DWORD m_dwMarkDown = 0;
+
+private:
+    FillAllocator m_allocator;
+    CScratchBlock m_lineIndex;
+    CScratchBlock m_handled;
+    std::uint64_t* m_pHandled = nullptr; // one bit per pixel of the limits, tracking mode only
+    std::size_t m_nHandledWords = 0;     // words per line of m_pHandled
+};
