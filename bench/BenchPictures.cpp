@@ -1,6 +1,7 @@
 #include "bench/BenchPictures.h"
 
-#include "platform/win32/GlobalMemory.h"
+#include "dib/BlankDib.h"
+#include "tools/Maze.h"
 #include "tools/Random.h"
 
 #include <cstring>
@@ -8,37 +9,15 @@
 
 namespace {
 
-void CarveMaze(ShapeGrid& g)
+// Walls everywhere, then the corridors of a square maze: cells at odd coordinates.
+void DrawMaze(ShapeGrid& g)
 {
-    // Cells at odd coordinates, walls between them; an iterative depth-first search.
     const int nCells = (g.nSize - 1) / 2;
     std::fill(g.index.begin(), g.index.end(), BYTE{0});
-    CRandom random(7);
-    std::vector<std::pair<int, int>> stack{{0, 0}};
-    const auto at = [&g](int x, int y) -> BYTE& {
-        return g.index[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.nSize) +
-                       static_cast<std::size_t>(x)];
-    };
-    at(1, 1) = 1;
-    while (!stack.empty()) {
-        const auto [cx, cy] = stack.back();
-        std::pair<int, int> next[4];
-        int n = 0;
-        const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
-        for (int i = 0; i < 4; ++i) {
-            const int nx = cx + dx[i], ny = cy + dy[i];
-            if (nx >= 0 && ny >= 0 && nx < nCells && ny < nCells && at(2 * nx + 1, 2 * ny + 1) == 0)
-                next[n++] = {nx, ny};
-        }
-        if (n == 0) {
-            stack.pop_back();
-            continue;
-        }
-        const auto [nx, ny] = next[random.Next() % static_cast<std::uint64_t>(n)];
-        at(cx + nx + 1, cy + ny + 1) = 1;
-        at(2 * nx + 1, 2 * ny + 1) = 1;
-        stack.emplace_back(nx, ny);
-    }
+    CarveMaze(nCells, nCells, 7, [&g](int x, int y) {
+        g.index[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.nSize) +
+                static_cast<std::size_t>(x)] = 1;
+    });
     g.nSeedX = 1;
     g.nSeedY = 1;
 }
@@ -96,7 +75,7 @@ ShapeGrid MakeShape(BenchShape shape, int nSize)
         g.nSeedX = nSize / 2;
         g.nSeedY = nSize / 2;
         break;
-    case BenchShape::Maze: CarveMaze(g); break;
+    case BenchShape::Maze: DrawMaze(g); break;
     case BenchShape::Spiral: DrawSpiral(g); break;
     case BenchShape::Comb:
         // Walls in every odd column below the top row: the region is the top row and the even
@@ -165,40 +144,14 @@ DWORD ValueOf(const RGBQUAD& q, WORD wBitCount)
     return dwValue;
 }
 
-// A blank bottom-up packed DIB of the depth attached to a new object.
+// A blank bottom-up picture of the depth: 5-6-5 masks at 16 bits, the table at 8 bits or less.
 std::unique_ptr<CDibData> BlankPicture(int nWidth, int nHeight, WORD wBitCount,
                                        const std::vector<RGBQUAD>& table)
 {
     const bool bBitFields = wBitCount == 16;
-    const std::size_t nColors = wBitCount <= 8 ? std::size_t{1} << wBitCount : 0;
-    const std::size_t nRowBytes = (static_cast<std::size_t>(nWidth) * wBitCount + 31) / 32 * 4;
-    const std::size_t nHeader = sizeof(BITMAPINFOHEADER) + (bBitFields ? 12 : 0) + 4 * nColors;
-    const std::size_t nTotal = nHeader + nRowBytes * static_cast<std::size_t>(nHeight);
-    HGLOBAL hBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, nTotal);
-    if (hBlock == nullptr)
-        return nullptr;
-    auto* p = static_cast<BYTE*>(GlobalLock(hBlock));
-    BITMAPINFOHEADER h{};
-    h.biSize = sizeof(h);
-    h.biWidth = nWidth;
-    h.biHeight = nHeight;
-    h.biPlanes = 1;
-    h.biBitCount = wBitCount;
-    h.biCompression = bBitFields ? BI_BITFIELDS : BI_RGB;
-    h.biSizeImage = static_cast<DWORD>(nRowBytes * static_cast<std::size_t>(nHeight));
-    std::memcpy(p, &h, sizeof(h));
-    if (bBitFields) {
-        std::memcpy(p + sizeof(h), kMasks565, sizeof(kMasks565));
-    }
-    for (std::size_t i = 0; i < nColors; ++i)
-        std::memcpy(p + sizeof(h) + 4 * i, &table[i], 4);
-    GlobalUnlock(hBlock);
-    auto dib = std::make_unique<CDibData>();
-    if (!dib->Attach(hBlock)) {
-        GlobalFree(hBlock);
-        return nullptr;
-    }
-    return dib;
+    return CreateBlankDibData(BlankDibHeader(nWidth, nHeight, wBitCount, false, bBitFields),
+                              table.data(), static_cast<UINT>(table.size()),
+                              bBitFields ? kMasks565 : nullptr);
 }
 
 } // namespace

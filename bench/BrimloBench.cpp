@@ -14,7 +14,7 @@
 #include "bench/OpenCvBaseline.h"
 #include "fill/Brimlo.h"
 #include "platform/afx/Bitmap.h"
-#include "platform/win32/GlobalMemory.h"
+#include "platform/win32/GlobalBlock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -35,7 +35,8 @@ struct Policy {
 };
 
 // The median time of run(), each run preceded by restore() (not timed).
-double MedianSeconds(const std::function<void()>& restore, const std::function<void()>& run, const Policy& policy)
+double MedianSeconds(const std::function<void()>& restore, const std::function<void()>& run,
+                     const Policy& policy)
 {
     std::vector<double> times;
     double dTotal = 0;
@@ -45,7 +46,8 @@ double MedianSeconds(const std::function<void()>& restore, const std::function<v
         restore();
         const auto start = std::chrono::steady_clock::now();
         run();
-        const double d = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double d =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         times.push_back(d);
         dTotal += d;
     }
@@ -58,16 +60,13 @@ double MedianSeconds(const std::function<void()>& restore, const std::function<v
 std::unique_ptr<CDibData> CloneDib(const CDibData& dib)
 {
     const SIZE_T nBytes = GlobalSize(dib.m_hDib);
-    HGLOBAL hBlock = GlobalAlloc(GMEM_MOVEABLE, nBytes);
-    if (hBlock == nullptr)
+    CGlobalBlock block = CGlobalBlock::AllocCopy(nBytes, dib.m_pInfoHeader, nBytes);
+    if (!block)
         return nullptr;
-    std::memcpy(GlobalLock(hBlock), dib.m_pInfoHeader, nBytes);
-    GlobalUnlock(hBlock);
     auto copy = std::make_unique<CDibData>();
-    if (!copy->Attach(hBlock)) {
-        GlobalFree(hBlock);
+    if (!copy->Attach(block.Get()))
         return nullptr;
-    }
+    block.Release();
     return copy;
 }
 
@@ -79,12 +78,30 @@ long long WithRows(CDibData& dib, F f)
     const int h = std::abs(dib.m_pInfoHeader->biHeight);
     BYTE* const* rows = dib.m_ppRows.get();
     switch (dib.m_wBitCount) {
-    case 1: { CPixelRows<1> px(rows, w, h); return f(px); }
-    case 4: { CPixelRows<4> px(rows, w, h); return f(px); }
-    case 8: { CPixelRows<8> px(rows, w, h); return f(px); }
-    case 16: { CPixelRows<16> px(rows, w, h); return f(px); }
-    case 24: { CPixelRows<24> px(rows, w, h); return f(px); }
-    default: { CPixelRows<32> px(rows, w, h); return f(px); }
+    case 1: {
+        CPixelRows<1> px(rows, w, h);
+        return f(px);
+    }
+    case 4: {
+        CPixelRows<4> px(rows, w, h);
+        return f(px);
+    }
+    case 8: {
+        CPixelRows<8> px(rows, w, h);
+        return f(px);
+    }
+    case 16: {
+        CPixelRows<16> px(rows, w, h);
+        return f(px);
+    }
+    case 24: {
+        CPixelRows<24> px(rows, w, h);
+        return f(px);
+    }
+    default: {
+        CPixelRows<32> px(rows, w, h);
+        return f(px);
+    }
     }
 }
 
@@ -121,21 +138,27 @@ public:
 
         CBrimlo engine;
         int nResult = CBrimlo::Filled;
-        row.dEngine = MedianSeconds(restore, [&] { nResult = engine.FillDib(*work, nullptr, sx, sy, kBenchFillColor, 0xFFFFFFFF); }, policy);
+        row.dEngine = MedianSeconds(
+            restore,
+            [&] { nResult = engine.FillDib(*work, nullptr, sx, sy, kBenchFillColor, 0xFFFFFFFF); },
+            policy);
         if (nResult != CBrimlo::Filled) {
-            std::fprintf(stderr, "brimlo-bench: the engine returned %d on %s\n", nResult, Describe(row).c_str());
+            std::fprintf(stderr, "brimlo-bench: the engine returned %d on %s\n", nResult,
+                         Describe(row).c_str());
             return false;
         }
         const std::vector<BYTE> expected(work->m_pBits, work->m_pBits + nBytes);
         const auto matches = [&](const BYTE* p, const char* what) {
             if (std::memcmp(p, expected.data(), nBytes) == 0)
                 return true;
-            std::fprintf(stderr, "brimlo-bench: %s differs from the engine on %s\n", what, Describe(row).c_str());
+            std::fprintf(stderr, "brimlo-bench: %s differs from the engine on %s\n", what,
+                         Describe(row).c_str());
             return false;
         };
 
         // A baseline is run once and compared with the engine's picture before it is timed.
-        const auto checkedMedian = [&](const std::function<void()>& run, const char* what, double& dSeconds) {
+        const auto checkedMedian = [&](const std::function<void()>& run, const char* what,
+                                       double& dSeconds) {
             restore();
             run();
             if (!matches(work->m_pBits, what))
@@ -143,25 +166,38 @@ public:
             dSeconds = MedianSeconds(restore, run, policy);
             return true;
         };
-        if (!checkedMedian([&] { row.nFilled = WithRows(*work, [&](auto& px) { return SpanStackFill(px, sx, sy, dwFill); }); },
-                           "the scanline fill", row.dSpan) ||
-            !checkedMedian([&] { WithRows(*work, [&](auto& px) { return PixelStackFill(px, sx, sy, dwFill); }); },
-                           "the pixel-stack fill", row.dNaive))
+        if (!checkedMedian(
+                [&] {
+                    row.nFilled = WithRows(
+                        *work, [&](auto& px) { return SpanStackFill(px, sx, sy, dwFill); });
+                },
+                "the scanline fill", row.dSpan) ||
+            !checkedMedian(
+                [&] {
+                    WithRows(*work, [&](auto& px) { return PixelStackFill(px, sx, sy, dwFill); });
+                },
+                "the pixel-stack fill", row.dNaive))
             return false;
-        row.dMemcpy = MedianSeconds([] {}, [&] { std::memcpy(work->m_pBits, original->m_pBits, nBytes); }, policy);
-        row.dMemset = MedianSeconds([] {}, [&] { std::memset(work->m_pBits, 0x5A, nBytes); }, policy);
+        row.dMemcpy = MedianSeconds(
+            [] {}, [&] { std::memcpy(work->m_pBits, original->m_pBits, nBytes); }, policy);
+        row.dMemset =
+            MedianSeconds([] {}, [&] { std::memset(work->m_pBits, 0x5A, nBytes); }, policy);
 
         // The whole Fill on a DIB section of the picture.
         CBitmap section;
         section.Attach(original->CreateSectionBitmap());
         DIBSECTION ds{};
-        if (section.GetObject(sizeof(ds), &ds) != static_cast<int>(sizeof(ds)) || ds.dsBm.bmBits == nullptr) {
-            std::fprintf(stderr, "brimlo-bench: cannot make a DIB section of %s\n", Describe(row).c_str());
+        if (section.GetObject(sizeof(ds), &ds) != static_cast<int>(sizeof(ds)) ||
+            ds.dsBm.bmBits == nullptr) {
+            std::fprintf(stderr, "brimlo-bench: cannot make a DIB section of %s\n",
+                         Describe(row).c_str());
             return false;
         }
         auto* pSectionBits = static_cast<BYTE*>(ds.dsBm.bmBits);
-        row.dWhole = MedianSeconds([&] { std::memcpy(pSectionBits, original->m_pBits, nBytes); },
-                                   [&] { nResult = engine.Fill(&section, nullptr, sx, sy, kBenchFillColor, 0xFFFFFFFF); }, policy);
+        row.dWhole = MedianSeconds(
+            [&] { std::memcpy(pSectionBits, original->m_pBits, nBytes); },
+            [&] { nResult = engine.Fill(&section, nullptr, sx, sy, kBenchFillColor, 0xFFFFFFFF); },
+            policy);
         if (nResult != CBrimlo::Filled || !matches(pSectionBits, "the whole Fill"))
             return false;
 
@@ -169,7 +205,9 @@ public:
             cv->Restore();
             const long long nPainted = cv->Fill();
             if (nPainted != row.nFilled) {
-                std::fprintf(stderr, "brimlo-bench: OpenCV painted %lld pixels, the engine %lld, on %s\n", nPainted, row.nFilled, Describe(row).c_str());
+                std::fprintf(stderr,
+                             "brimlo-bench: OpenCV painted %lld pixels, the engine %lld, on %s\n",
+                             nPainted, row.nFilled, Describe(row).c_str());
                 return false;
             }
             row.dOpenCv = MedianSeconds([&] { cv->Restore(); }, [&] { cv->Fill(); }, policy);
@@ -180,21 +218,35 @@ public:
             CBrimlo masked;
             const BYTE checker[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
             masked.SetMask(checker);
-            row.dMask = MedianSeconds(restore, [&] { nResult = masked.FillDib(*work, nullptr, sx, sy, kBenchFillColor, 0xFFFFFFFF); }, tracking);
+            row.dMask = MedianSeconds(
+                restore,
+                [&] {
+                    nResult = masked.FillDib(*work, nullptr, sx, sy, kBenchFillColor, 0xFFFFFFFF);
+                },
+                tracking);
             if (nResult != CBrimlo::Filled) {
-                std::fprintf(stderr, "brimlo-bench: the masked fill returned %d on %s\n", nResult, Describe(row).c_str());
+                std::fprintf(stderr, "brimlo-bench: the masked fill returned %d on %s\n", nResult,
+                             Describe(row).c_str());
                 return false;
             }
             CBrimlo patterned;
             std::unique_ptr<CDibData> tile = RenderPatternTile(wBits);
             CBitmap tileBitmap;
-            if (!tile || !tileBitmap.Attach(tile->CreateSectionBitmap()) || !patterned.SetPattern(&tileBitmap, 0xFFFFFFFF)) {
+            if (!tile || !tileBitmap.Attach(tile->CreateSectionBitmap()) ||
+                !patterned.SetPattern(&tileBitmap, 0xFFFFFFFF)) {
                 std::fprintf(stderr, "brimlo-bench: cannot set the pattern at %d bits\n", wBits);
                 return false;
             }
-            row.dPattern = MedianSeconds(restore, [&] { nResult = patterned.FillDib(*work, nullptr, sx, sy, kBenchFillColor, 0xFFFFFFFF); }, tracking);
+            row.dPattern = MedianSeconds(
+                restore,
+                [&] {
+                    nResult =
+                        patterned.FillDib(*work, nullptr, sx, sy, kBenchFillColor, 0xFFFFFFFF);
+                },
+                tracking);
             if (nResult != CBrimlo::Filled) {
-                std::fprintf(stderr, "brimlo-bench: the pattern fill returned %d on %s\n", nResult, Describe(row).c_str());
+                std::fprintf(stderr, "brimlo-bench: the pattern fill returned %d on %s\n", nResult,
+                             Describe(row).c_str());
                 return false;
             }
         }
@@ -212,23 +264,30 @@ public:
         const std::size_t nBytes = ImageBytes(*original);
         CBrimlo engine;
         int nResult = CBrimlo::Filled;
-        const double d = MedianSeconds([&] { std::memcpy(work->m_pBits, original->m_pBits, nBytes); },
-                                       [&] { nResult = engine.FillDib(*work, nullptr, grid.nSeedX, grid.nSeedY, kBenchFillColor, 0xFFFFFFFF); },
-                                       m_bQuick ? Policy{1, 5, 0.02} : Policy{3, 15, 0.2});
+        const double d =
+            MedianSeconds([&] { std::memcpy(work->m_pBits, original->m_pBits, nBytes); },
+                          [&] {
+                              nResult = engine.FillDib(*work, nullptr, grid.nSeedX, grid.nSeedY,
+                                                       kBenchFillColor, 0xFFFFFFFF);
+                          },
+                          m_bQuick ? Policy{1, 5, 0.02} : Policy{3, 15, 0.2});
         if (nResult != CBrimlo::Filled) {
-            std::fprintf(stderr, "brimlo-bench: the engine returned %d on %s %d at 8 bits\n", nResult, ShapeName(shape), nSize);
+            std::fprintf(stderr, "brimlo-bench: the engine returned %d on %s %d at 8 bits\n",
+                         nResult, ShapeName(shape), nSize);
             return false;
         }
         const DWORD dwFill = work->ColorToValue(kBenchFillColor);
         std::memcpy(work->m_pBits, original->m_pBits, nBytes);
-        const long long nFilled = WithRows(*work, [&](auto& px) { return SpanStackFill(px, grid.nSeedX, grid.nSeedY, dwFill); });
+        const long long nFilled = WithRows(
+            *work, [&](auto& px) { return SpanStackFill(px, grid.nSeedX, grid.nSeedY, dwFill); });
         dNanosPerPixel = nFilled > 0 ? d * 1e9 / static_cast<double>(nFilled) : 0;
         return true;
     }
 
     static std::string Describe(const Row& row)
     {
-        return row.shape + " " + std::to_string(row.nSize) + " at " + std::to_string(row.wBits) + " bits";
+        return row.shape + " " + std::to_string(row.nSize) + " at " + std::to_string(row.wBits) +
+               " bits";
     }
 
 private:
@@ -276,26 +335,28 @@ int main(int argc, char** argv)
         } else if (arg == "--tracking-size" && i + 1 < argc) {
             nTrackingSize = std::atoi(argv[++i]);
         } else if (arg == "--help" || arg == "-h") {
-            std::printf("usage: brimlo-bench [--quick] [--tracking-size N]\n"
-                        "Times the fill engine against baselines on generated pictures and prints\n"
-                        "Markdown tables of ratios (below 1: the engine is faster). Sizes 1024 and\n"
-                        "4096 (tracking-mode fills at 1024 only); --quick measures 256 (with\n"
-                        "tracking) and 1024, and 512..1024 for scaling, with fewer repetitions.\n"
-                        "--tracking-size N measures the tracking-mode fills at N x N instead.\n");
+            std::printf(
+                "usage: brimlo-bench [--quick] [--tracking-size N]\n"
+                "Times the fill engine against baselines on generated pictures and prints\n"
+                "Markdown tables of ratios (below 1: the engine is faster). Sizes 1024 and\n"
+                "4096 (tracking-mode fills at 1024 only); --quick measures 256 (with\n"
+                "tracking) and 1024, and 512..1024 for scaling, with fewer repetitions.\n"
+                "--tracking-size N measures the tracking-mode fills at N x N instead.\n");
             return 0;
         } else {
             std::fprintf(stderr, "brimlo-bench: unknown argument %s (see --help)\n", arg.c_str());
             return 2;
         }
     }
-    const BenchShape shapes[] = {BenchShape::Open, BenchShape::Maze, BenchShape::Spiral,
+    const BenchShape shapes[] = {BenchShape::Open, BenchShape::Maze,  BenchShape::Spiral,
                                  BenchShape::Comb, BenchShape::Holes, BenchShape::Noise};
     const WORD depths[] = {1, 4, 8, 16, 24, 32};
     // Tracking-mode fills are measured at one size only: they walk the ordered list of pending
     // segments, which on a comb grows with the picture's width, so at 4096 they take minutes.
     if (nTrackingSize <= 0)
         nTrackingSize = bQuick ? 256 : 1024;
-    std::vector<int> sizes = bQuick ? std::vector<int>{nTrackingSize, 1024} : std::vector<int>{nTrackingSize, 1024, 4096};
+    std::vector<int> sizes = bQuick ? std::vector<int>{nTrackingSize, 1024}
+                                    : std::vector<int>{nTrackingSize, 1024, 4096};
     std::sort(sizes.begin(), sizes.end());
     sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
     const auto start = std::chrono::steady_clock::now();
@@ -310,38 +371,53 @@ int main(int argc, char** argv)
                 if (!bench.Measure(shape, grid, wBits, nSize == nTrackingSize, row))
                     return 1;
                 rows.push_back(row);
-                std::fprintf(stderr, "%-24s engine %.2f ms, Fill %.2f, span %.2f, naive %.2f, OpenCV %.2f, mask %.2f, pattern %.2f\n",
-                             CBench::Describe(row).c_str(), row.dEngine * 1e3, row.dWhole * 1e3, row.dSpan * 1e3,
-                             row.dNaive * 1e3, row.dOpenCv * 1e3, row.dMask * 1e3, row.dPattern * 1e3);
+                std::fprintf(stderr,
+                             "%-24s engine %.2f ms, Fill %.2f, span %.2f, naive %.2f, OpenCV %.2f, "
+                             "mask %.2f, pattern %.2f\n",
+                             CBench::Describe(row).c_str(), row.dEngine * 1e3, row.dWhole * 1e3,
+                             row.dSpan * 1e3, row.dNaive * 1e3, row.dOpenCv * 1e3, row.dMask * 1e3,
+                             row.dPattern * 1e3);
             }
         }
     }
 
     const char* pszOpenCv = OpenCvVersion();
     std::printf("## Fill engine against baselines%s\n\n", bQuick ? " (quick run)" : "");
-    std::printf("Median times; ratios below 1 mean the engine is faster. engine = CBrimlo::FillDib on an\n"
-                "attached DIB (the fill alone); Fill = CBrimlo::Fill on a DIB section (copies in and out\n"
-                "included); span = classic scanline fill with a segment stack; naive = pixel-stack fill;\n"
-                "OpenCV = cv::floodFill, 4-connected, exact value (%s); mask and pattern = tracking-mode\n"
-                "fills through an 8x8 checker mask and an 8x8 pattern tile, against the solid fill.\n\n",
-                pszOpenCv != nullptr ? (std::string("OpenCV ") + pszOpenCv).c_str() : "not built in");
-    std::printf("| shape | size | bpp | filled px | engine ms | Fill ms | engine/memcpy | engine/memset | engine/span | engine/naive | engine/OpenCV | Fill/engine | mask/solid | pattern/solid |\n");
+    std::printf(
+        "Median times; ratios below 1 mean the engine is faster. engine = CBrimlo::FillDib on an\n"
+        "attached DIB (the fill alone); Fill = CBrimlo::Fill on a DIB section (copies in and out\n"
+        "included); span = classic scanline fill with a segment stack; naive = pixel-stack fill;\n"
+        "OpenCV = cv::floodFill, 4-connected, exact value (%s); mask and pattern = tracking-mode\n"
+        "fills through an 8x8 checker mask and an 8x8 pattern tile, against the solid fill.\n\n",
+        pszOpenCv != nullptr ? (std::string("OpenCV ") + pszOpenCv).c_str() : "not built in");
+    std::printf("| shape | size | bpp | filled px | engine ms | Fill ms | engine/memcpy | "
+                "engine/memset | engine/span | engine/naive | engine/OpenCV | Fill/engine | "
+                "mask/solid | pattern/solid |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Row& r : rows)
-        std::printf("| %s | %d | %d | %lld | %.3f | %.3f | %s | %s | %s | %s | %s | %s | %s | %s |\n", r.shape.c_str(), r.nSize, r.wBits,
-                    r.nFilled, r.dEngine * 1e3, r.dWhole * 1e3, Ratio(r.dEngine, r.dMemcpy).c_str(),
-                    Ratio(r.dEngine, r.dMemset).c_str(), Ratio(r.dEngine, r.dSpan).c_str(), Ratio(r.dEngine, r.dNaive).c_str(),
-                    Ratio(r.dEngine, r.dOpenCv).c_str(), Ratio(r.dWhole, r.dEngine).c_str(), Ratio(r.dMask, r.dEngine).c_str(),
-                    Ratio(r.dPattern, r.dEngine).c_str());
-    std::printf("| **geometric mean, noise left out** | | | | | | %s | %s | %s | %s | %s | %s | %s | %s |\n",
-                MeanRatio(rows, &Row::dEngine, &Row::dMemcpy).c_str(), MeanRatio(rows, &Row::dEngine, &Row::dMemset).c_str(),
-                MeanRatio(rows, &Row::dEngine, &Row::dSpan).c_str(), MeanRatio(rows, &Row::dEngine, &Row::dNaive).c_str(),
-                MeanRatio(rows, &Row::dEngine, &Row::dOpenCv).c_str(), MeanRatio(rows, &Row::dWhole, &Row::dEngine).c_str(),
-                MeanRatio(rows, &Row::dMask, &Row::dEngine).c_str(), MeanRatio(rows, &Row::dPattern, &Row::dEngine).c_str());
+        std::printf(
+            "| %s | %d | %d | %lld | %.3f | %.3f | %s | %s | %s | %s | %s | %s | %s | %s |\n",
+            r.shape.c_str(), r.nSize, r.wBits, r.nFilled, r.dEngine * 1e3, r.dWhole * 1e3,
+            Ratio(r.dEngine, r.dMemcpy).c_str(), Ratio(r.dEngine, r.dMemset).c_str(),
+            Ratio(r.dEngine, r.dSpan).c_str(), Ratio(r.dEngine, r.dNaive).c_str(),
+            Ratio(r.dEngine, r.dOpenCv).c_str(), Ratio(r.dWhole, r.dEngine).c_str(),
+            Ratio(r.dMask, r.dEngine).c_str(), Ratio(r.dPattern, r.dEngine).c_str());
+    std::printf("| **geometric mean, noise left out** | | | | | | %s | %s | %s | %s | %s | %s | %s "
+                "| %s |\n",
+                MeanRatio(rows, &Row::dEngine, &Row::dMemcpy).c_str(),
+                MeanRatio(rows, &Row::dEngine, &Row::dMemset).c_str(),
+                MeanRatio(rows, &Row::dEngine, &Row::dSpan).c_str(),
+                MeanRatio(rows, &Row::dEngine, &Row::dNaive).c_str(),
+                MeanRatio(rows, &Row::dEngine, &Row::dOpenCv).c_str(),
+                MeanRatio(rows, &Row::dWhole, &Row::dEngine).c_str(),
+                MeanRatio(rows, &Row::dMask, &Row::dEngine).c_str(),
+                MeanRatio(rows, &Row::dPattern, &Row::dEngine).c_str());
 
-    const std::vector<int> scales = bQuick ? std::vector<int>{512, 1024} : std::vector<int>{512, 1024, 2048, 4096};
+    const std::vector<int> scales =
+        bQuick ? std::vector<int>{512, 1024} : std::vector<int>{512, 1024, 2048, 4096};
     std::printf("\n## Scaling: engine time per filled pixel, 8 bits, ns\n\n"
-                "(Noise fills a region of one to a hundred pixels: its figure is a fill's fixed cost.)\n\n| shape |");
+                "(Noise fills a region of one to a hundred pixels: its figure is a fill's fixed "
+                "cost.)\n\n| shape |");
     for (int n : scales)
         std::printf(" %d |", n);
     std::printf("\n|---|");
@@ -358,6 +434,7 @@ int main(int argc, char** argv)
         }
         std::printf("\n");
     }
-    std::printf("\nTotal run: %.0f s.\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    std::printf("\nTotal run: %.0f s.\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     return 0;
 }

@@ -1,59 +1,17 @@
 #include "dib/DibData.h"
 #include "dib/DibLayout.h"
-#include "dib/GlobalBlock.h"
-#include "dib/GlobalLock.h"
 
 #include "platform/afx/Bitmap.h"
+#include "platform/win32/DCSelection.h"
 #include "platform/win32/Gdi.h"
+#include "platform/win32/GlobalBlock.h"
+#include "platform/win32/GlobalLock.h"
+#include "platform/win32/MemoryDC.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-// A memory device context compatible with the screen, deleted by the scope that made it without
-// disturbing the thread's last-error code.
-class CScreenMemoryDC {
-public:
-    CScreenMemoryDC() : m_hDC(CreateCompatibleDC(nullptr)) {}
-    ~CScreenMemoryDC()
-    {
-        if (m_hDC != nullptr) {
-            const DWORD dwError = GetLastError();
-            DeleteDC(m_hDC);
-            SetLastError(dwError);
-        }
-    }
-    CScreenMemoryDC(const CScreenMemoryDC&) = delete;
-    CScreenMemoryDC& operator=(const CScreenMemoryDC&) = delete;
-
-    HDC Get() const { return m_hDC; }
-
-private:
-    HDC m_hDC;
-};
-
-// Selects an object into a context; the scope that did it selects the previous one back.
-class CSelection {
-public:
-    CSelection(HDC hDC, HGDIOBJ hObject) : m_hDC(hDC), m_hPrevious(SelectObject(hDC, hObject)) {}
-    ~CSelection()
-    {
-        if (m_hPrevious != nullptr) {
-            const DWORD dwError = GetLastError();
-            SelectObject(m_hDC, m_hPrevious);
-            SetLastError(dwError);
-        }
-    }
-    CSelection(const CSelection&) = delete;
-    CSelection& operator=(const CSelection&) = delete;
-
-    bool IsSelected() const { return m_hPrevious != nullptr; }
-
-private:
-    HDC m_hDC;
-    HGDIOBJ m_hPrevious;
-};
 
 // A CBitmap around a handle that it neither deletes nor keeps.
 class CBorrowedBitmap {
@@ -135,12 +93,13 @@ HGLOBAL CDibData::AllocDibBlock(CBitmap* pBitmap)
     if (layout.m_nColorTableOffset != 0) {
         // The block has room for a full table of the depth, whatever the header counts.
         const UINT nEntries = std::min<DWORD>(layout.m_nColors, DWORD{1} << layout.m_wBitCount);
-        CScreenMemoryDC dc;
+        CMemoryDC dc;
         if (dc.Get() != nullptr) {
-            const CSelection selection(dc.Get(), hBitmap);
+            const CDCSelection selection(dc.Get(), hBitmap);
             if (selection.IsSelected()) {
-                GetDIBColorTable(dc.Get(), 0, nEntries,
-                                 reinterpret_cast<RGBQUAD*>(lock.Get() + layout.m_nColorTableOffset));
+                GetDIBColorTable(
+                    dc.Get(), 0, nEntries,
+                    reinterpret_cast<RGBQUAD*>(lock.Get() + layout.m_nColorTableOffset));
             }
         }
     }
@@ -159,7 +118,7 @@ BOOL CDibData::CreateFromBitmap(CBitmap* pBitmap)
         if (lock.Get() == nullptr)
             return FALSE;
         auto* pInfo = reinterpret_cast<BITMAPINFO*>(lock.Get());
-        const CScreenMemoryDC dc;
+        const CMemoryDC dc;
         if (dc.Get() == nullptr)
             return FALSE;
         const UINT nRows = RowCount(pInfo->bmiHeader.biHeight);
@@ -170,11 +129,13 @@ BOOL CDibData::CreateFromBitmap(CBitmap* pBitmap)
         }
         // The completed header must still describe rows that fit the block made for it.
         const CDibLayout layout(&pInfo->bmiHeader);
-        if (!layout.m_bFits || layout.m_nBitsOffset + layout.m_nRowsSize64 > GlobalSize(block.Get())) {
+        if (!layout.m_bFits ||
+            layout.m_nBitsOffset + layout.m_nRowsSize64 > GlobalSize(block.Get())) {
             SetLastError(ERROR_BAD_DRIVER_LEVEL);
             return FALSE;
         }
-        if (GetDIBits(dc.Get(), hBitmap, 0, nRows, lock.Get() + layout.m_nBitsOffset, pInfo, DIB_RGB_COLORS) == 0)
+        if (GetDIBits(dc.Get(), hBitmap, 0, nRows, lock.Get() + layout.m_nBitsOffset, pInfo,
+                      DIB_RGB_COLORS) == 0)
             return FALSE;
     }
     if (!Attach(block.Get()))
@@ -206,8 +167,8 @@ BOOL CDibData::CopyToBitmap(CBitmap* pBitmap) const
     // The target is expected to have the DIB's height; a taller one gets only the DIB's rows, so
     // the pixels are never read beyond the DIB.
     const UINT nLines = std::min(RowCount(bm.bmHeight), RowCount(m_pInfoHeader->biHeight));
-    return SetDIBits(nullptr, hBitmap, 0, nLines, m_pBits, reinterpret_cast<const BITMAPINFO*>(m_pInfoHeader),
-                     DIB_RGB_COLORS) != 0;
+    return SetDIBits(nullptr, hBitmap, 0, nLines, m_pBits,
+                     reinterpret_cast<const BITMAPINFO*>(m_pInfoHeader), DIB_RGB_COLORS) != 0;
 }
 
 BOOL CDibData::CopyToBitmap(HBITMAP hBitmap) const

@@ -1,7 +1,7 @@
+#include "dib/BlankDib.h"
 #include "dib/DibData.h"
 #include "dib/DibLayout.h"
 #include "dib/DibQuantizer.h"
-#include "dib/GlobalBlock.h"
 
 #include <algorithm>
 #include <memory>
@@ -16,10 +16,10 @@ constexpr RGBQUAD s_aTable1[2] = {Quad(0, 0, 0), Quad(255, 255, 255)};
 constexpr RGBQUAD s_aTable2[4] = {Quad(0, 0, 0), Quad(128, 128, 128), Quad(192, 192, 192),
                                   Quad(255, 255, 255)};
 constexpr RGBQUAD s_aTable4[16] = {
-    Quad(0, 0, 0),       Quad(128, 0, 0),     Quad(0, 128, 0),   Quad(128, 128, 0),
-    Quad(0, 0, 128),     Quad(128, 0, 128),   Quad(0, 128, 128), Quad(128, 128, 128),
-    Quad(192, 192, 192), Quad(255, 0, 0),     Quad(0, 255, 0),   Quad(255, 255, 0),
-    Quad(0, 0, 255),     Quad(255, 0, 255),   Quad(0, 255, 255), Quad(255, 255, 255)};
+    Quad(0, 0, 0),       Quad(128, 0, 0),   Quad(0, 128, 0),   Quad(128, 128, 0),
+    Quad(0, 0, 128),     Quad(128, 0, 128), Quad(0, 128, 128), Quad(128, 128, 128),
+    Quad(192, 192, 192), Quad(255, 0, 0),   Quad(0, 255, 0),   Quad(255, 255, 0),
+    Quad(0, 0, 255),     Quad(255, 0, 255), Quad(0, 255, 255), Quad(255, 255, 255)};
 
 // Calls fn(x, y) for every pixel, row by row from the top. A picture without columns has no
 // pixels; with columns its row count fits an int, since its rows fit its block.
@@ -78,28 +78,9 @@ CDibData* CDibData::CreateBlankCopy(WORD wBitCount) const
     header.biBitCount = CDibLayout(&header).m_wBitCount;
     const WORD wBits = header.biBitCount;
     header.biCompression = wBits == 16 || wBits == 32 ? BI_BITFIELDS : BI_RGB;
-    header.biSizeImage = 0;
     header.biClrUsed = wBits <= 8 ? DWORD{1} << wBits : 0;
-    const CDibLayout layout(&header);
-    if (!layout.m_bFits) {
-        // The same geometry at more bits per pixel can outgrow any block.
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    header.biSizeImage = layout.m_nImageSize;
-
-    CGlobalBlock block = CGlobalBlock::AllocCopy(layout.m_nFullSize, &header, sizeof(header));
-    if (!block)
-        return nullptr;
-    std::unique_ptr<CDibData> pCopy(new (std::nothrow) CDibData);
-    if (!pCopy) {
-        SetLastError(ERROR_OUTOFMEMORY);
-        return nullptr;
-    }
-    if (!pCopy->Attach(block.Get()))
-        return nullptr;
-    block.Release();
-    return pCopy.release();
+    // The same geometry at more bits per pixel can outgrow any block: ERROR_NOT_ENOUGH_MEMORY.
+    return CreateBlankDibData(header).release();
 }
 
 CDibData* CDibData::ConvertBitCount(WORD wBitCount, BOOL bOptimize) const
@@ -136,7 +117,8 @@ CDibData* CDibData::ConvertBitCount(WORD wBitCount, BOOL bOptimize) const
         target.RebuildRowTable();
         ForEachPixel(*this, [&](int x, int y) { target.SetPixelValue(x, y, GetPixelValue(x, y)); });
     } else if (d >= 16) {
-        ForEachPixel(*this, [&](int x, int y) { target.SetPixel(x, y, ReadPixelColor(*this, x, y)); });
+        ForEachPixel(*this,
+                     [&](int x, int y) { target.SetPixel(x, y, ReadPixelColor(*this, x, y)); });
     } else if (s >= 16 && d == 8) {
         RGBQUAD table[256] = {};
         UINT n = GetOptimalPalette(table, 256, 8);

@@ -1,7 +1,7 @@
 #include "dib/DibData.h"
 #include "dib/DibLayout.h"
-#include "dib/GlobalBlock.h"
-#include "dib/GlobalLock.h"
+#include "platform/win32/GlobalBlock.h"
+#include "platform/win32/GlobalLock.h"
 
 #include "platform/afx/File.h"
 #include "platform/afx/FileException.h"
@@ -29,9 +29,11 @@ void HonourPixelOffset(BYTE* pDib, SIZE_T nBytes, DWORD dwOffBits)
     const std::uint64_t nFileOffset = dwOffBits - sizeof(BITMAPFILEHEADER);
     const bool bRows = layout.m_dwCompression == BI_RGB || layout.m_dwCompression == BI_BITFIELDS;
     const std::uint64_t nPixelBytes = bRows ? layout.m_nRowsSize64 : layout.m_nImageSize;
-    if (!layout.m_bFits || nFileOffset <= layout.m_nBitsOffset || nFileOffset + nPixelBytes > nBytes)
+    if (!layout.m_bFits || nFileOffset <= layout.m_nBitsOffset ||
+        nFileOffset + nPixelBytes > nBytes)
         return;
-    std::memmove(pDib + layout.m_nBitsOffset, pDib + nFileOffset, static_cast<std::size_t>(nPixelBytes));
+    std::memmove(pDib + layout.m_nBitsOffset, pDib + nFileOffset,
+                 static_cast<std::size_t>(nPixelBytes));
 }
 
 // Whether the object would read the file's packed DIB as the picture it is: a compression that
@@ -60,7 +62,8 @@ const BYTE* SectionRow(const DIBSECTION& ds, const CDibLayout& layout, int y)
     const auto nRows = static_cast<std::size_t>(layout.m_nRows64);
     const auto nY = static_cast<std::size_t>(y);
     const std::size_t nStored = ds.dsBmih.biHeight > 0 ? nRows - 1 - nY : nY;
-    return static_cast<const BYTE*>(ds.dsBm.bmBits) + nStored * static_cast<std::size_t>(layout.m_nRowBytes64);
+    return static_cast<const BYTE*>(ds.dsBm.bmBits) +
+           nStored * static_cast<std::size_t>(layout.m_nRowBytes64);
 }
 
 // Replaces the run-length data of the object's block by the section's decompressed rows. The
@@ -87,17 +90,21 @@ bool AttachDecompressedRows(CDibData& dib, HBITMAP hSection)
         header = *pHeader;
     }
     const CDibLayout layout(&header);
-    const bool bSameRows = layout.m_bFits && sectionLayout.m_bFits && layout.m_wBitCount == sectionLayout.m_wBitCount &&
-                           header.biWidth == ds.dsBmih.biWidth && layout.m_nRows64 == sectionLayout.m_nRows64 &&
+    const bool bSameRows = layout.m_bFits && sectionLayout.m_bFits &&
+                           layout.m_wBitCount == sectionLayout.m_wBitCount &&
+                           header.biWidth == ds.dsBmih.biWidth &&
+                           layout.m_nRows64 == sectionLayout.m_nRows64 &&
                            layout.m_nRowBytes64 == sectionLayout.m_nRowBytes64;
-    if (!bSameRows || GlobalReAlloc(block.Get(), layout.m_nTotalSize, GMEM_MOVEABLE | GMEM_ZEROINIT) == nullptr ||
+    if (!bSameRows ||
+        GlobalReAlloc(block.Get(), layout.m_nTotalSize, GMEM_MOVEABLE | GMEM_ZEROINIT) == nullptr ||
         !dib.Attach(block.Get()))
         return false;
     block.Release();
     // Without columns there is no row table and nothing to copy.
     const auto nRows = static_cast<int>(layout.m_nRows64);
     for (int y = 0; dib.m_ppRows != nullptr && y < nRows; ++y)
-        std::memcpy(dib.m_ppRows[y], SectionRow(ds, sectionLayout, y), static_cast<std::size_t>(layout.m_nRowBytes64));
+        std::memcpy(dib.m_ppRows[y], SectionRow(ds, sectionLayout, y),
+                    static_cast<std::size_t>(layout.m_nRowBytes64));
     return true;
 }
 
@@ -114,8 +121,9 @@ HBITMAP CDibData::CreateSectionBitmap()
         if (!pWide)
             return nullptr;
         void* pvBits = nullptr;
-        hSection = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(pWide->m_pInfoHeader),
-                                    DIB_RGB_COLORS, &pvBits, nullptr, 0);
+        hSection =
+            CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(pWide->m_pInfoHeader),
+                             DIB_RGB_COLORS, &pvBits, nullptr, 0);
         if (hSection == nullptr)
             return nullptr;
         // The object takes the 4-bit picture only now that nothing can fail any more, so a
@@ -123,8 +131,8 @@ HBITMAP CDibData::CreateSectionBitmap()
         Swap(*pWide);
     } else {
         void* pvBits = nullptr;
-        hSection = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(m_pInfoHeader), DIB_RGB_COLORS,
-                                    &pvBits, nullptr, 0);
+        hSection = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(m_pInfoHeader),
+                                    DIB_RGB_COLORS, &pvBits, nullptr, 0);
         if (hSection == nullptr)
             return nullptr;
     }
@@ -147,7 +155,8 @@ HBITMAP CDibData::LoadBitmapFile(LPCTSTR pszPath)
     try {
         CFile file(pszPath, CFile::modeRead);
         BITMAPFILEHEADER fileHeader{};
-        if (file.Read(&fileHeader, sizeof(fileHeader)) < sizeof(fileHeader) || fileHeader.bfType != BITMAP_FILE_TYPE) {
+        if (file.Read(&fileHeader, sizeof(fileHeader)) < sizeof(fileHeader) ||
+            fileHeader.bfType != BITMAP_FILE_TYPE) {
             file.Close();
             return nullptr;
         }
@@ -190,7 +199,8 @@ HBITMAP CDibData::LoadBitmapFile(LPCTSTR pszPath)
     }
 
     const DWORD dwCompression = m_pInfoHeader->biCompression;
-    if ((dwCompression == BI_RLE8 || dwCompression == BI_RLE4) && !AttachDecompressedRows(*this, hSection)) {
+    if ((dwCompression == BI_RLE8 || dwCompression == BI_RLE4) &&
+        !AttachDecompressedRows(*this, hSection)) {
         Destroy();
         DeleteObject(hSection);
         return nullptr;

@@ -30,8 +30,8 @@ constexpr bool kAddressSanitizer = false;
 constexpr bool kAddressSanitizer = false;
 #endif
 
-BITMAPINFOHEADER Header(LONG nWidth, LONG nHeight, WORD wBits, DWORD dwCompression = BI_RGB, DWORD dwSizeImage = 0,
-                        DWORD dwClrUsed = 0, WORD wPlanes = 1)
+BITMAPINFOHEADER Header(LONG nWidth, LONG nHeight, WORD wBits, DWORD dwCompression = BI_RGB,
+                        DWORD dwSizeImage = 0, DWORD dwClrUsed = 0, WORD wPlanes = 1)
 {
     BITMAPINFOHEADER h{};
     h.biSize = sizeof h;
@@ -56,12 +56,14 @@ std::vector<BYTE> BytesOf(const BITMAPINFOHEADER& h, std::size_t nSize)
 // Every field of an empty object is zero or null.
 ::testing::AssertionResult IsEmpty(const CDibData& dib)
 {
-    const bool bEmpty = dib.m_hDib == nullptr && dib.m_pInfoHeader == nullptr && dib.m_pBits == nullptr &&
-                        dib.m_ppRows == nullptr && dib.m_pColorTable == nullptr && dib.m_wBitCount == 0 &&
-                        dib.m_nColors == 0 && dib.m_dwMask[0] == 0 && dib.m_dwMask[1] == 0 && dib.m_dwMask[2] == 0 &&
-                        dib.m_wShift[0] == 0 && dib.m_wShift[1] == 0 && dib.m_wShift[2] == 0 &&
-                        dib.m_wLoss[0] == 0 && dib.m_wLoss[1] == 0 && dib.m_wLoss[2] == 0;
-    return bEmpty ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "a field is still set";
+    const bool bEmpty =
+        dib.m_hDib == nullptr && dib.m_pInfoHeader == nullptr && dib.m_pBits == nullptr &&
+        dib.m_ppRows == nullptr && dib.m_pColorTable == nullptr && dib.m_wBitCount == 0 &&
+        dib.m_nColors == 0 && dib.m_dwMask[0] == 0 && dib.m_dwMask[1] == 0 &&
+        dib.m_dwMask[2] == 0 && dib.m_wShift[0] == 0 && dib.m_wShift[1] == 0 &&
+        dib.m_wShift[2] == 0 && dib.m_wLoss[0] == 0 && dib.m_wLoss[1] == 0 && dib.m_wLoss[2] == 0;
+    return bEmpty ? ::testing::AssertionSuccess()
+                  : ::testing::AssertionFailure() << "a field is still set";
 }
 
 } // namespace
@@ -78,14 +80,18 @@ TEST(DibLayout, SizesAndOffsetsFromTheHeader)
     const Case cases[] = {
         {"24 bits, width 1", Header(1, 2, 24), 24, 4, 0, 0, 0, 40, 8, 48},
         {"1 bit, width 33", Header(33, 1, 1), 1, 8, 2, 0, 40, 48, 8, 56},
-        {"8 bits, 16 colours", Header(3, -2, 8, BI_RGB, 0, 16), 8, 4, 16, 0, 40, 40 + 64, 8, 40 + 8 + 1024},
+        {"8 bits, 16 colours", Header(3, -2, 8, BI_RGB, 0, 16), 8, 4, 16, 0, 40, 40 + 64, 8,
+         40 + 8 + 1024},
         {"16 bits with masks", Header(3, 1, 16, BI_BITFIELDS), 16, 8, 0, 40, 0, 52, 8, 60},
-        {"8 bits with masks: masks first", Header(4, 1, 8, BI_BITFIELDS, 0, 2), 8, 4, 2, 40, 52, 60, 4, 40 + 4 + 12 + 1024},
-        {"biSizeImage counts", Header(4, 1, 8, BI_RLE8, 6), 8, 4, 256, 0, 40, 1064, 6, 40 + 4 + 1024},
+        {"8 bits with masks: masks first", Header(4, 1, 8, BI_BITFIELDS, 0, 2), 8, 4, 2, 40, 52, 60,
+         4, 40 + 4 + 12 + 1024},
+        {"biSizeImage counts", Header(4, 1, 8, BI_RLE8, 6), 8, 4, 256, 0, 40, 1064, 6,
+         40 + 4 + 1024},
         {"2 bits", Header(17, 1, 2), 2, 8, 4, 0, 40, 56, 8, 64},
         {"product 3 is read at 4 bits, sized at 3", Header(11, 1, 3), 4, 8, 16, 0, 40, 104, 8, 112},
         {"product 0", Header(5, 1, 0), 1, 0, 2, 0, 40, 48, 0, 48},
-        {"planes times bits 2 x 4", Header(2, 1, 4, BI_RGB, 0, 0, 2), 8, 4, 256, 0, 40, 1064, 4, 1068},
+        {"planes times bits 2 x 4", Header(2, 1, 4, BI_RGB, 0, 0, 2), 8, 4, 256, 0, 40, 1064, 4,
+         1068},
         {"product 12", Header(1, 1, 12), 16, 4, 0, 0, 0, 40, 4, 44},
         {"product 20", Header(1, 1, 20), 24, 4, 0, 0, 0, 40, 4, 44},
         {"product 25", Header(1, 1, 25), 32, 4, 0, 0, 0, 40, 4, 44},
@@ -118,7 +124,8 @@ TEST(DibLayout, HeadersThatDoNotFitTheBlockAreRefused)
     };
     const Case cases[] = {
         {"image size wraps the total to 40", Header(1000, 1000, 8, BI_RGB, 0xFFFFFC00), 40, false},
-        {"colour table wraps to nothing", Header(4, 1, 8, BI_RGB, 0, 0x40000000), 40 + 1024 + 4, false},
+        {"colour table wraps to nothing", Header(4, 1, 8, BI_RGB, 0, 0x40000000), 40 + 1024 + 4,
+         false},
         {"row bytes wrap to 4", Header(0x20000001, 1, 8), 40 + 1024 + 4, true},
         {"rows x row bytes wrap", Header(65536, 65537, 8), 40 + 1024 + 65536, false},
         {"height without an absolute value", Header(1, INT_MIN, 8), 40 + 1024 + 4, false},
@@ -130,12 +137,13 @@ TEST(DibLayout, HeadersThatDoNotFitTheBlockAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CBlock block(BytesOf(c.h, c.nBlock));
+        CGlobalBlock block = BlockOf(BytesOf(c.h, c.nBlock));
         ASSERT_NE(block.Get(), nullptr);
         const CDibLayout layout(&c.h);
         EXPECT_EQ(layout.m_bFits, c.bFits);
         if (!layout.m_bFits && c.h.biWidth >= 0) {
-            EXPECT_EQ(layout.m_nTotalSize, 0xFFFFFFFFu) << "saturated, never wrapped to something small";
+            EXPECT_EQ(layout.m_nTotalSize, 0xFFFFFFFFu)
+                << "saturated, never wrapped to something small";
         }
         CDibData dib;
         SetLastError(0);
@@ -153,7 +161,7 @@ TEST(DibData, AttachRefusals)
     EXPECT_FALSE(dib.Attach(nullptr));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 
-    CBlock tiny(39);
+    CGlobalBlock tiny = CGlobalBlock::Alloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 39);
     SetLastError(0);
     EXPECT_FALSE(dib.Attach(tiny.Get()));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
@@ -162,7 +170,7 @@ TEST(DibData, AttachRefusals)
         SCOPED_TRACE(dwSize);
         BITMAPINFOHEADER h = Header(1, 1, 8);
         h.biSize = dwSize;
-        CBlock block(BytesOf(h, 2048));
+        CGlobalBlock block = BlockOf(BytesOf(h, 2048));
         SetLastError(0);
         EXPECT_FALSE(dib.Attach(block.Get()));
         EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
@@ -171,12 +179,13 @@ TEST(DibData, AttachRefusals)
 
     // One byte short of what the header describes, whatever part of it is missing. The refused
     // block is left as it was (zero masks are not replaced by the defaults).
-    const BITMAPINFOHEADER shortOnes[] = {Header(4, 2, 8, BI_RGB, 64), Header(4, 2, 8), Header(4, 2, 8, BI_RGB, 0, 300),
+    const BITMAPINFOHEADER shortOnes[] = {Header(4, 2, 8, BI_RGB, 64), Header(4, 2, 8),
+                                          Header(4, 2, 8, BI_RGB, 0, 300),
                                           Header(4, 2, 16, BI_BITFIELDS)};
     for (const BITMAPINFOHEADER& h : shortOnes) {
         const CDibLayout layout(&h);
         const std::vector<BYTE> bytes = BytesOf(h, layout.m_nTotalSize - 1);
-        CBlock block(bytes);
+        CGlobalBlock block = BlockOf(bytes);
         SetLastError(0);
         EXPECT_FALSE(dib.Attach(block.Get())) << layout.m_nTotalSize;
         EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
@@ -184,7 +193,8 @@ TEST(DibData, AttachRefusals)
         EXPECT_EQ(std::memcmp(GlobalLock(block.Get()), bytes.data(), bytes.size()), 0);
         GlobalUnlock(block.Get());
         CDibData other;
-        EXPECT_TRUE(AttachBytes(other, BytesOf(h, layout.m_nTotalSize))) << "the exact size is enough";
+        EXPECT_TRUE(AttachBytes(other, BytesOf(h, layout.m_nTotalSize)))
+            << "the exact size is enough";
     }
     EXPECT_TRUE(IsEmpty(dib));
 }
@@ -194,7 +204,7 @@ TEST(DibData, SecondAttachLeavesBothBlocksAndTheErrorAlone)
     CDibData dib;
     ASSERT_TRUE(AttachBytes(dib, PackedDib(SDibShape{})));
     const HGLOBAL hFirst = dib.m_hDib;
-    CBlock second(PackedDib(SDibShape{}));
+    CGlobalBlock second = BlockOf(PackedDib(SDibShape{}));
     SetLastError(4321);
     EXPECT_FALSE(dib.Attach(second.Get()));
     EXPECT_EQ(GetLastError(), 4321u);
@@ -286,17 +296,49 @@ TEST(DibData, ChannelLayoutFromTheMasks)
     };
     const Case cases[] = {
         {"16 bits BI_RGB", 16, BI_RGB, {}, {0x7C00, 0x03E0, 0x001F}, {10, 5, 0}, {3, 3, 3}},
-        {"16 bits 5-6-5", 16, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}, {0xF800, 0x07E0, 0x001F}, {11, 5, 0}, {3, 2, 3}},
-        {"16 bits zero masks", 16, BI_BITFIELDS, {0, 0, 0}, {0x7C00, 0x03E0, 0x001F}, {10, 5, 0}, {3, 3, 3}},
-        {"32 bits, blue alone is not looked at", 32, BI_BITFIELDS, {0, 0, 0x3F}, {0xFF0000, 0xFF00, 0xFF}, {16, 8, 0},
+        {"16 bits 5-6-5",
+         16,
+         BI_BITFIELDS,
+         {0xF800, 0x07E0, 0x001F},
+         {0xF800, 0x07E0, 0x001F},
+         {11, 5, 0},
+         {3, 2, 3}},
+        {"16 bits zero masks",
+         16,
+         BI_BITFIELDS,
+         {0, 0, 0},
+         {0x7C00, 0x03E0, 0x001F},
+         {10, 5, 0},
+         {3, 3, 3}},
+        {"32 bits, blue alone is not looked at",
+         32,
+         BI_BITFIELDS,
+         {0, 0, 0x3F},
+         {0xFF0000, 0xFF00, 0xFF},
+         {16, 8, 0},
          {0, 0, 0}},
         {"24 bits", 24, BI_RGB, {}, {0xFF0000, 0xFF00, 0xFF}, {16, 8, 0}, {0, 0, 0}},
-        {"a zero green mask keeps green's shift and loss", 16, BI_BITFIELDS, {0xF800, 0, 0x001F}, {0xF800, 0, 0x001F},
-         {11, 0, 0}, {3, 0, 3}},
-        {"only the first run of ones counts", 16, BI_BITFIELDS, {0x0F0F, 0x00F0, 0x3000}, {0x0F0F, 0x00F0, 0x3000},
-         {0, 4, 12}, {4, 4, 6}},
-        {"10-bit channels keep their top 8 bits", 32, BI_BITFIELDS, {0x3FF00000, 0x000FFC00, 0x000003FF},
-         {0x3FF00000, 0x000FFC00, 0x000003FF}, {22, 12, 2}, {0, 0, 0}},
+        {"a zero green mask keeps green's shift and loss",
+         16,
+         BI_BITFIELDS,
+         {0xF800, 0, 0x001F},
+         {0xF800, 0, 0x001F},
+         {11, 0, 0},
+         {3, 0, 3}},
+        {"only the first run of ones counts",
+         16,
+         BI_BITFIELDS,
+         {0x0F0F, 0x00F0, 0x3000},
+         {0x0F0F, 0x00F0, 0x3000},
+         {0, 4, 12},
+         {4, 4, 6}},
+        {"10-bit channels keep their top 8 bits",
+         32,
+         BI_BITFIELDS,
+         {0x3FF00000, 0x000FFC00, 0x000003FF},
+         {0x3FF00000, 0x000FFC00, 0x000003FF},
+         {22, 12, 2},
+         {0, 0, 0}},
         {"8 bits: no default layout", 8, BI_RGB, {}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -312,7 +354,8 @@ TEST(DibData, ChannelLayoutFromTheMasks)
         }
         if (c.dwCompression == BI_BITFIELDS) {
             const auto* pSlots = reinterpret_cast<const DWORD*>(dib.m_pInfoHeader + 1);
-            EXPECT_EQ(std::vector<DWORD>(pSlots, pSlots + 3), std::vector<DWORD>(c.adwMasks, c.adwMasks + 3))
+            EXPECT_EQ(std::vector<DWORD>(pSlots, pSlots + 3),
+                      std::vector<DWORD>(c.adwMasks, c.adwMasks + 3))
                 << "the block's mask slots describe the layout in use";
         }
     }
@@ -328,7 +371,8 @@ TEST(DibData, ColourTableLengthPlacesThePixels)
         ASSERT_TRUE(AttachBytes(dib, PackedDib(shape)));
         const DWORD nColors = dwClrUsed != 0 ? dwClrUsed : 256;
         EXPECT_EQ(dib.m_nColors, nColors);
-        EXPECT_EQ(reinterpret_cast<BYTE*>(dib.m_pColorTable), reinterpret_cast<BYTE*>(dib.m_pInfoHeader) + 40);
+        EXPECT_EQ(reinterpret_cast<BYTE*>(dib.m_pColorTable),
+                  reinterpret_cast<BYTE*>(dib.m_pInfoHeader) + 40);
         EXPECT_EQ(dib.m_pBits, reinterpret_cast<BYTE*>(dib.m_pColorTable) + 4 * nColors);
         EXPECT_EQ(dib.m_wBitCount, 8);
     }
@@ -426,7 +470,8 @@ TEST(DibData, RunLengthDataAttachesWithoutRowsUntilTheBlockHoldsThem)
 
     // Grown to hold the decoded rows, the same block attaches with its pixels.
     HGLOBAL hDib = dib.Detach();
-    ASSERT_EQ(GlobalReAlloc(hDib, BitsOffset(shape) + std::size_t(nWidth) * nHeight, GMEM_MOVEABLE | GMEM_ZEROINIT),
+    ASSERT_EQ(GlobalReAlloc(hDib, BitsOffset(shape) + std::size_t(nWidth) * nHeight,
+                            GMEM_MOVEABLE | GMEM_ZEROINIT),
               hDib);
     ASSERT_TRUE(dib.Attach(hDib));
     ASSERT_NE(dib.m_ppRows, nullptr);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dib/DibData.h"
+#include "platform/win32/GlobalBlock.h"
 #include "platform/win32/win32.h"
 
 #include <gtest/gtest.h>
@@ -49,12 +50,18 @@ inline std::size_t RowBytes(LONG nWidth, unsigned nBits)
 }
 // The row count of a height (not INT_MIN).
 inline int Rows(LONG nHeight) { return nHeight < 0 ? -nHeight : nHeight; }
-inline std::size_t MaskBytes(const SDibShape& s) { return s.dwCompression == BI_BITFIELDS ? 12 : 0; }
+inline std::size_t MaskBytes(const SDibShape& s)
+{
+    return s.dwCompression == BI_BITFIELDS ? 12 : 0;
+}
 inline std::size_t TableEntries(const SDibShape& s)
 {
     return s.wBits > 8 ? 0 : s.dwClrUsed != 0 ? s.dwClrUsed : std::size_t{1} << s.wBits;
 }
-inline std::size_t BitsOffset(const SDibShape& s) { return 40 + MaskBytes(s) + 4 * TableEntries(s); }
+inline std::size_t BitsOffset(const SDibShape& s)
+{
+    return 40 + MaskBytes(s) + 4 * TableEntries(s);
+}
 
 // Header, masks, table and zero rows (rows x row bytes, whatever biSizeImage says).
 inline std::vector<BYTE> PackedDib(const SDibShape& s)
@@ -69,7 +76,8 @@ inline std::vector<BYTE> PackedDib(const SDibShape& s)
     h.biSizeImage = s.dwSizeImage;
     h.biClrUsed = s.dwClrUsed;
     h.biClrImportant = s.dwClrImportant;
-    std::vector<BYTE> bytes(BitsOffset(s) + std::size_t(Rows(s.nHeight)) * RowBytes(s.nWidth, s.wBits * s.wPlanes));
+    std::vector<BYTE> bytes(BitsOffset(s) +
+                            std::size_t(Rows(s.nHeight)) * RowBytes(s.nWidth, s.wBits * s.wPlanes));
     std::memcpy(bytes.data(), &h, sizeof h);
     if (MaskBytes(s) != 0)
         std::memcpy(bytes.data() + 40, s.adwMasks, 12);
@@ -78,41 +86,17 @@ inline std::vector<BYTE> PackedDib(const SDibShape& s)
     return bytes;
 }
 
-// Owns a movable block until Release() hands it on (to a successful Attach).
-class CBlock {
-public:
-    explicit CBlock(const std::vector<BYTE>& bytes) : CBlock(bytes.size())
-    {
-        if (m_hMem != nullptr && !bytes.empty()) {
-            std::memcpy(GlobalLock(m_hMem), bytes.data(), bytes.size());
-            GlobalUnlock(m_hMem);
-        }
-    }
-    explicit CBlock(SIZE_T nBytes) : m_hMem(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, nBytes)) {}
-    ~CBlock()
-    {
-        if (m_hMem != nullptr)
-            GlobalFree(m_hMem);
-    }
-    CBlock(const CBlock&) = delete;
-    CBlock& operator=(const CBlock&) = delete;
-
-    HGLOBAL Get() const { return m_hMem; }
-    HGLOBAL Release()
-    {
-        HGLOBAL h = m_hMem;
-        m_hMem = nullptr;
-        return h;
-    }
-
-private:
-    HGLOBAL m_hMem;
-};
+// A new movable block holding a copy of the bytes, owned until Release() hands it on (to a
+// successful Attach).
+inline CGlobalBlock BlockOf(const std::vector<BYTE>& bytes)
+{
+    return CGlobalBlock::AllocCopy(bytes.size(), bytes.data(), bytes.size());
+}
 
 // Attaches the bytes to dib; on success the object owns the block.
 inline ::testing::AssertionResult AttachBytes(CDibData& dib, const std::vector<BYTE>& bytes)
 {
-    CBlock block(bytes);
+    CGlobalBlock block = BlockOf(bytes);
     if (!dib.Attach(block.Get()))
         return ::testing::AssertionFailure() << "Attach refused, error " << GetLastError();
     block.Release();
@@ -148,14 +132,17 @@ inline std::vector<BYTE> BlockBytes(const CDibData& dib)
 }
 
 // Equal bytes, or the first difference with both values.
-inline ::testing::AssertionResult SameBytes(const std::vector<BYTE>& actual, const std::vector<BYTE>& expected)
+inline ::testing::AssertionResult SameBytes(const std::vector<BYTE>& actual,
+                                            const std::vector<BYTE>& expected)
 {
     if (actual.size() != expected.size())
-        return ::testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size();
+        return ::testing::AssertionFailure()
+               << "sizes " << actual.size() << " and " << expected.size();
     for (std::size_t i = 0; i < actual.size(); ++i) {
         if (actual[i] != expected[i])
-            return ::testing::AssertionFailure() << "first difference at block byte " << i << ": " << int(actual[i])
-                                                 << ", model " << int(expected[i]);
+            return ::testing::AssertionFailure()
+                   << "first difference at block byte " << i << ": " << int(actual[i]) << ", model "
+                   << int(expected[i]);
     }
     return ::testing::AssertionSuccess();
 }
@@ -230,7 +217,8 @@ inline bool ModelMatches(unsigned nBits, DWORD dwPixel, DWORD v)
 constexpr WORD kDepths[] = {1, 2, 4, 8, 16, 24, 32};
 
 // Fills the picture from rows of characters, each standing for the pixel value in the legend.
-inline void Draw(CDibData& dib, const std::vector<std::string>& rows, const std::map<char, DWORD>& legend)
+inline void Draw(CDibData& dib, const std::vector<std::string>& rows,
+                 const std::map<char, DWORD>& legend)
 {
     for (std::size_t y = 0; y < rows.size(); ++y)
         for (std::size_t x = 0; x < rows[y].size(); ++x)
@@ -240,7 +228,8 @@ inline void Draw(CDibData& dib, const std::vector<std::string>& rows, const std:
 // Fills every pixel with a random value below nLimit (0: any 32-bit value).
 inline void Scatter(CDibData& dib, std::mt19937& rng, unsigned long long nLimit)
 {
-    std::uniform_int_distribution<unsigned long long> dist(0, nLimit == 0 ? 0xFFFFFFFFull : nLimit - 1);
+    std::uniform_int_distribution<unsigned long long> dist(0, nLimit == 0 ? 0xFFFFFFFFull
+                                                                          : nLimit - 1);
     for (int y = 0; y < Rows(dib.m_pInfoHeader->biHeight); ++y)
         for (int x = 0; x < dib.m_pInfoHeader->biWidth; ++x)
             PutRaw(dib, x, y, static_cast<DWORD>(dist(rng)));

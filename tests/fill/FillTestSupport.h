@@ -3,6 +3,7 @@
 // picture comparison that names the first differing pixel. Nothing here uses the engine.
 #pragma once
 
+#include "dib/BlankDib.h"
 #include "dib/DibData.h"
 #include "fill/Brimlo.h"
 #include "platform/afx/Bitmap.h"
@@ -65,31 +66,17 @@ inline std::uint64_t ValueRange(WORD wBits)
 inline void MakeDib(CDibData& dib, WORD wBits, int nWidth, int nHeight, bool bTopDown = false,
                     const DWORD* pMasks = nullptr)
 {
-    const std::size_t nRowBytes = ((std::size_t(nWidth) * wBits + 31) / 32) * 4;
-    const std::size_t nColors = wBits <= 8 ? std::size_t{1} << wBits : 0;
-    const std::size_t nMaskBytes = pMasks != nullptr ? 12 : 0;
-    const std::size_t nOffset = 40 + nMaskBytes + 4 * nColors;
-    const std::size_t nSize = nOffset + nRowBytes * std::size_t(nHeight);
-    HGLOBAL hBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, nSize);
-    ASSERT_NE(hBlock, nullptr);
-    auto* pBytes = static_cast<BYTE*>(GlobalLock(hBlock));
-    BITMAPINFOHEADER header{};
-    header.biSize = 40;
-    header.biWidth = nWidth;
-    header.biHeight = bTopDown ? -nHeight : nHeight;
-    header.biPlanes = 1;
-    header.biBitCount = wBits;
-    header.biCompression = pMasks != nullptr ? BI_BITFIELDS : BI_RGB;
-    std::memcpy(pBytes, &header, sizeof header);
-    if (pMasks != nullptr)
-        std::memcpy(pBytes + 40, pMasks, 12);
-    for (std::size_t i = 0; i < nColors; ++i) {
-        const COLORREF cr = TableColor(unsigned(i));
-        const RGBQUAD q = {GetBValue(cr), GetGValue(cr), GetRValue(cr), 0};
-        std::memcpy(pBytes + 40 + nMaskBytes + 4 * i, &q, 4);
+    std::vector<RGBQUAD> table;
+    for (unsigned i = 0; wBits <= 8 && i < (1u << wBits); ++i) {
+        const COLORREF cr = TableColor(i);
+        table.push_back(RGBQUAD{GetBValue(cr), GetGValue(cr), GetRValue(cr), 0});
     }
-    GlobalUnlock(hBlock);
-    ASSERT_TRUE(dib.Attach(hBlock));
+    CGlobalBlock block =
+        CreateBlankDib(BlankDibHeader(nWidth, nHeight, wBits, bTopDown, pMasks != nullptr),
+                       table.data(), UINT(table.size()), pMasks);
+    ASSERT_TRUE(block);
+    ASSERT_TRUE(dib.Attach(block.Get()));
+    block.Release();
 }
 
 inline void Store(CDibData& dib, const SGrid& grid)

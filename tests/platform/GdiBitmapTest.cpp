@@ -276,10 +276,7 @@ struct OwnDepthTrial {
 };
 
 // Bit number bit of a row, counted from the most significant bit of its first byte.
-bool RowBit(const BYTE* row, int bit)
-{
-    return ((row[bit / 8] >> (7 - bit % 8)) & 1) != 0;
-}
+bool RowBit(const BYTE* row, int bit) { return ((row[bit / 8] >> (7 - bit % 8)) & 1) != 0; }
 
 // The bytes of picture row y (from the top) of rows of the given orientation.
 const BYTE* PictureRow(const BYTE* bits, int stride, int height, bool topDown, int y)
@@ -340,7 +337,7 @@ void CheckGetDIBits(const OwnDepthCase& c, const OwnDepthTrial& t, HDC hdc, std:
 
     Info info = MakeInfo(t.dib, W, H, false);
     std::vector<BYTE> buffer(t.ImageBytes(), t.kSentinel);
-    ASSERT_EQ(GetDIBits(hdc, section.bitmap(), t.start, t.count, buffer.data(), info.Get(),
+    ASSERT_EQ(GetDIBits(hdc, section.GetBitmap(), t.start, t.count, buffer.data(), info.Get(),
                         DIB_RGB_COLORS),
               t.Lines());
     const Model sectionModel = ModelOf(t.section);
@@ -391,7 +388,7 @@ void CheckSetDIBits(const OwnDepthCase& c, const OwnDepthTrial& t, std::mt19937&
         }
     }
     const std::vector<BYTE> lines = RandomBytesWithout(t.ImageBytes(), t.kSentinel, rng);
-    ASSERT_EQ(SetDIBits(nullptr, section.bitmap(), t.start, t.count, lines.data(), info.Get(),
+    ASSERT_EQ(SetDIBits(nullptr, section.GetBitmap(), t.start, t.count, lines.data(), info.Get(),
                         DIB_RGB_COLORS),
               t.Lines());
     for (int y = 0; y < H; ++y) {
@@ -431,13 +428,13 @@ TEST_F(GdiBitmap, CopiesInTheOwnDepthChangeOnlyThePixelsOfTheLinesCopied)
     const Format f4{"4", 4, BI_RGB, {0, 0, 0}, false, false};
     const Format f8{"8", 8, BI_RGB, {0, 0, 0}, false, false};
     const Format f555{"16 5-5-5", 16, BI_RGB, {0, 0, 0}, false, false};
-    const Format f555Fields{"16 5-5-5 fields", 16, BI_BITFIELDS, {0x7C00, 0x03E0, 0x001F},
-                            false, false};
+    const Format f555Fields{"16 5-5-5 fields",        16,    BI_BITFIELDS,
+                            {0x7C00, 0x03E0, 0x001F}, false, false};
     const Format f565{"16 5-6-5", 16, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}, false, false};
     const Format f24{"24", 24, BI_RGB, {0, 0, 0}, false, false};
     const Format f32{"32", 32, BI_RGB, {0, 0, 0}, false, false};
-    const Format f32Bgr{"32 BGR", 32, BI_BITFIELDS, {0x000000FF, 0x0000FF00, 0x00FF0000},
-                        false, false};
+    const Format f32Bgr{"32 BGR", 32,   BI_BITFIELDS, {0x000000FF, 0x0000FF00, 0x00FF0000},
+                        false,    false};
     const OwnDepthCase cases[] = {
         {"1", f1, f1, Table::Same, true},
         {"1, reversed table", f1, f1, Table::Reversed, false},
@@ -493,10 +490,8 @@ TEST_F(GdiBitmap, BlitInTheOwnFormatChangesOnlyTheRunsPixels)
         int srcX, dstX, count;
     };
     const Case cases[] = {
-        {"1, 13 pixels to column 8", 1, 0, 8, 13},
-        {"1, 3 pixels from column 16 to 0", 1, 16, 0, 3},
-        {"4, 5 pixels to column 2", 4, 0, 2, 5},
-        {"4, 1 pixel from column 4 to 6", 4, 4, 6, 1},
+        {"1, 13 pixels to column 8", 1, 0, 8, 13}, {"1, 3 pixels from column 16 to 0", 1, 16, 0, 3},
+        {"4, 5 pixels to column 2", 4, 0, 2, 5},   {"4, 1 pixel from column 4 to 6", 4, 4, 6, 1},
         {"8, 7 pixels to column 3", 8, 1, 3, 7},
     };
     const int W = 27, H = 3, y = 1;
@@ -519,8 +514,8 @@ TEST_F(GdiBitmap, BlitInTheOwnFormatChangesOnlyTheRunsPixels)
             std::memcpy(pSrc, srcBytes.data(), imageBytes);
             std::memcpy(pDst, original.data(), imageBytes);
             {
-                CSelected from(source.bitmap());
-                CSelected to(target.bitmap());
+                CSelected from(source.GetBitmap());
+                CSelected to(target.GetBitmap());
                 ASSERT_TRUE(BitBlt(to.dc(), c.dstX, y, c.count, 1, from.dc(), c.srcX, y, SRCCOPY));
             }
             const auto* dst = static_cast<const BYTE*>(pDst);
@@ -536,7 +531,8 @@ TEST_F(GdiBitmap, BlitInTheOwnFormatChangesOnlyTheRunsPixels)
             for (int bit = W * c.bits; bit < 8 * stride; ++bit)
                 ASSERT_EQ(RowBit(row, bit), RowBit(before, bit)) << "padding bit " << bit;
             EXPECT_EQ(std::memcmp(PictureRow(dst, stride, H, topDown, 0),
-                                  PictureRow(original.data(), stride, H, topDown, 0), stride), 0)
+                                  PictureRow(original.data(), stride, H, topDown, 0), stride),
+                      0)
                 << "another row changed";
         }
     }
@@ -573,11 +569,8 @@ TEST_F(GdiBitmap, ScanLineRangesCountFromTheDibsFirstStoredRow)
         std::vector<BYTE> blues; // blue of each row in the buffer, in buffer order
     };
     const Case cases[] = {
-        {false, 1, 2, 2, {3, 2}},
-        {true, 1, 2, 2, {2, 3}},
-        {false, 3, 5, 1, {1}},
-        {true, 0, 4, 4, {1, 2, 3, 4}},
-        {false, 4, 1, 0, {}},
+        {false, 1, 2, 2, {3, 2}},      {true, 1, 2, 2, {2, 3}}, {false, 3, 5, 1, {1}},
+        {true, 0, 4, 4, {1, 2, 3, 4}}, {false, 4, 1, 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.topDown ? "top-down" : "bottom-up") << " start "
@@ -610,7 +603,7 @@ TEST_F(GdiBitmap, ColourTableIsReadAndWrittenThroughTheContext)
     void* pBits = nullptr;
     const COwned section(MakeBitmap(f4, 2, 1, &pBits));
     static_cast<BYTE*>(pBits)[0] = 0x3F; // pixels 3 and 15
-    CSelected selected(section.bitmap());
+    CSelected selected(section.GetBitmap());
     ASSERT_TRUE(selected.ok());
 
     const std::vector<RGBQUAD> palette = TestPalette(4);
@@ -625,7 +618,7 @@ TEST_F(GdiBitmap, ColourTableIsReadAndWrittenThroughTheContext)
     EXPECT_EQ(GetPixel(selected.dc(), 0, 0), RGB(0, 200, 0));
 
     const COwned ddb(CreateBitmap(1, 1, 1, 32, nullptr));
-    CSelected withDdb(ddb.bitmap());
+    CSelected withDdb(ddb.GetBitmap());
     EXPECT_EQ(GetDIBColorTable(withDdb.dc(), 0, 1, table), 0u) << "a DDB has no colour table";
     EXPECT_EQ(GetDIBColorTable(nullptr, 0, 1, table), 0u);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
@@ -636,7 +629,7 @@ TEST_F(GdiBitmap, CompatibleBitmapTakesTheSelectedSectionsFormat)
     for (const Format& f : kFormats) {
         SCOPED_TRACE(f.name);
         const COwned owned(MakeBitmap(f, 2, 2));
-        CSelected model(owned.bitmap());
+        CSelected model(owned.GetBitmap());
         const HBITMAP hCompatible = CreateCompatibleBitmap(model.dc(), 5, 3);
         ASSERT_NE(hCompatible, nullptr);
         DIBSECTION ds{};
@@ -703,8 +696,8 @@ TEST_F(GdiBitmap, HeadersThePlatformCannotTakeAreRefused)
         SCOPED_TRACE(c.what);
         Info info;
         info.storage.assign(300, 0);
-        info.Header() = BITMAPINFOHEADER{c.size, c.width, c.height, c.planes, c.bits,
-                                         c.compression, 0, 0, 0, 0, 0};
+        info.Header() = BITMAPINFOHEADER{c.size, c.width, c.height, c.planes, c.bits, c.compression,
+                                         0,      0,       0,        0,        0};
         void* pBits = &info;
         SetLastError(0);
         EXPECT_EQ(CreateDIBSection(nullptr, info.Get(), c.usage, &pBits, nullptr, 0), nullptr);
@@ -797,11 +790,11 @@ TEST_F(GdiBitmap, RegisteredResourcesLoadAsDeviceBitmapsWithExactBlack)
 TEST_F(GdiBitmap, LoadImageReadsFilesAsSectionsOrDeviceBitmaps)
 {
     const std::string path = std::string(BRIMLO_CORPUS_DIR) + "/bmpsuite-2.8/g/pal8.bmp";
-    const COwned ownedSection(
-        LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    const COwned ownedSection(LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0,
+                                        LR_LOADFROMFILE | LR_CREATEDIBSECTION));
     const COwned ownedDevice(LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-    const HANDLE hSection = ownedSection.get();
-    const HANDLE hDevice = ownedDevice.get();
+    const HANDLE hSection = ownedSection.Get();
+    const HANDLE hDevice = ownedDevice.Get();
     ASSERT_NE(hSection, nullptr);
     ASSERT_NE(hDevice, nullptr);
 

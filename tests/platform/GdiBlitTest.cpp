@@ -11,9 +11,9 @@ class GdiBlit : public GdiTest {};
 // A bitmap of the format holding the colours, selected into its own context.
 struct CPicture {
     CPicture(const Format& f, int width, int height, const std::vector<COLORREF>& colors)
-        : owned(MakeBitmap(f, width, height)), selected(owned.bitmap())
+        : owned(MakeBitmap(f, width, height)), selected(owned.GetBitmap())
     {
-        FillWithColors(owned.bitmap(), colors, width, height);
+        FillWithColors(owned.GetBitmap(), colors, width, height);
     }
     COwned owned;
     CSelected selected;
@@ -36,9 +36,9 @@ TEST_F(GdiBlit, StretchBltBetweenEveryPairOfFormatsMatchesTheModel)
             const CPicture source(src, size.sw, size.sh, colors);
             const Model srcModel = ModelOf(src);
             for (const Format& dst : kFormats) {
-                SCOPED_TRACE(testing::Message() << src.name << " -> " << dst.name << ", "
-                                                << size.sw << "x" << size.sh << " -> " << size.dw
-                                                << "x" << size.dh);
+                SCOPED_TRACE(testing::Message()
+                             << src.name << " -> " << dst.name << ", " << size.sw << "x" << size.sh
+                             << " -> " << size.dw << "x" << size.dh);
                 const CPicture target(dst, tw, th, fill);
                 ASSERT_TRUE(StretchBlt(target.selected.dc(), 1, 1, size.dw, size.dh,
                                        source.selected.dc(), 0, 0, size.sw, size.sh, SRCCOPY));
@@ -53,7 +53,8 @@ TEST_F(GdiBlit, StretchBltBetweenEveryPairOfFormatsMatchesTheModel)
                             expected = dstModel.Stored(
                                 srcModel.Stored(colors[static_cast<size_t>(sy * size.sw + sx)]));
                         }
-                        ASSERT_EQ(Hex(StoredColor(target.owned.bitmap(), dst, x, y)), Hex(expected))
+                        ASSERT_EQ(Hex(StoredColor(target.owned.GetBitmap(), dst, x, y)),
+                                  Hex(expected))
                             << "pixel " << x << "," << y;
                     }
                 }
@@ -68,8 +69,8 @@ TEST_F(GdiBlit, IntegerFactorPaintsEachSourcePixelAsABlock)
     const std::vector<COLORREF> colors = {RGB(1, 0, 0), RGB(2, 0, 0), RGB(3, 0, 0), RGB(4, 0, 0)};
     const CPicture source(ddb, 2, 2, colors);
     const CPicture target(ddb, 20, 20, std::vector<COLORREF>(400, 0));
-    ASSERT_TRUE(StretchBlt(target.selected.dc(), 0, 0, 20, 20, source.selected.dc(), 0, 0, 2, 2,
-                           SRCCOPY));
+    ASSERT_TRUE(
+        StretchBlt(target.selected.dc(), 0, 0, 20, 20, source.selected.dc(), 0, 0, 2, 2, SRCCOPY));
     for (int y = 0; y < 20; ++y) {
         for (int x = 0; x < 20; ++x)
             ASSERT_EQ(GetPixel(target.selected.dc(), x, y), colors[(y / 10) * 2 + x / 10])
@@ -99,8 +100,8 @@ TEST_F(GdiBlit, ExtentsOfOppositeSignsMirror)
     const std::vector<COLORREF> colors = {RGB(1, 0, 0), RGB(2, 0, 0), RGB(3, 0, 0)};
     const CPicture source(ddb, 3, 1, colors);
     const CPicture target(ddb, 3, 1, std::vector<COLORREF>(3, 0));
-    ASSERT_TRUE(StretchBlt(target.selected.dc(), 3, 0, -3, 1, source.selected.dc(), 0, 0, 3, 1,
-                           SRCCOPY));
+    ASSERT_TRUE(
+        StretchBlt(target.selected.dc(), 3, 0, -3, 1, source.selected.dc(), 0, 0, 3, 1, SRCCOPY));
     EXPECT_EQ(GetPixel(target.selected.dc(), 0, 0), RGB(3, 0, 0));
     EXPECT_EQ(GetPixel(target.selected.dc(), 1, 0), RGB(2, 0, 0));
     EXPECT_EQ(GetPixel(target.selected.dc(), 2, 0), RGB(1, 0, 0));
@@ -116,10 +117,11 @@ TEST_F(GdiBlit, CopyWithinOneBitmapHandlesOverlap)
             colors.push_back(model.Stored(i % 2 == 0 ? RGB(255, 255, 255) : 0));
         colors[0] = model.Stored(0);
         const CPicture picture(f, 9, 1, colors);
-        ASSERT_TRUE(BitBlt(picture.selected.dc(), 1, 0, 8, 1, picture.selected.dc(), 0, 0, SRCCOPY));
-        EXPECT_EQ(StoredColor(picture.owned.bitmap(), f, 0, 0), colors[0]);
+        ASSERT_TRUE(
+            BitBlt(picture.selected.dc(), 1, 0, 8, 1, picture.selected.dc(), 0, 0, SRCCOPY));
+        EXPECT_EQ(StoredColor(picture.owned.GetBitmap(), f, 0, 0), colors[0]);
         for (int x = 1; x < 9; ++x)
-            EXPECT_EQ(StoredColor(picture.owned.bitmap(), f, x, 0), colors[x - 1]) << x;
+            EXPECT_EQ(StoredColor(picture.owned.GetBitmap(), f, x, 0), colors[x - 1]) << x;
     }
 }
 

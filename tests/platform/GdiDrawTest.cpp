@@ -17,15 +17,15 @@ class GdiDraw : public GdiTest {};
 // A DDB of width x height filled with one colour, selected into a context.
 struct CCanvas {
     CCanvas(int width, int height, COLORREF cr, const Format& f = DdbFormat())
-        : format(f), owned(MakeBitmap(f, width, height)), selected(owned.bitmap()), w(width),
+        : format(f), owned(MakeBitmap(f, width, height)), selected(owned.GetBitmap()), w(width),
           h(height)
     {
-        FillWithColors(owned.bitmap(),
+        FillWithColors(owned.GetBitmap(),
                        std::vector<COLORREF>(static_cast<size_t>(width * height), cr), width,
                        height);
     }
     HDC dc() const { return selected.dc(); }
-    COLORREF At(int x, int y) const { return StoredColor(owned.bitmap(), format, x, y); }
+    COLORREF At(int x, int y) const { return StoredColor(owned.GetBitmap(), format, x, y); }
     // The pixels whose colour differs from cr.
     std::set<std::pair<int, int>> Differing(COLORREF cr) const
     {
@@ -48,19 +48,11 @@ struct CCanvas {
 // Selects a GDI object into a context for one scope and deletes it afterwards.
 class CUsing {
 public:
-    CUsing(HDC hdc, HGDIOBJ h) : m_hdc(hdc), m_h(h), m_hOld(SelectObject(hdc, h)) {}
-    ~CUsing()
-    {
-        SelectObject(m_hdc, m_hOld);
-        DeleteObject(m_h);
-    }
-    CUsing(const CUsing&) = delete;
-    CUsing& operator=(const CUsing&) = delete;
+    CUsing(HDC hdc, HGDIOBJ h) : m_owner(h), m_selection(hdc, h) {}
 
 private:
-    HDC m_hdc;
-    HGDIOBJ m_h;
-    HGDIOBJ m_hOld;
+    CGdiObjectOwner m_owner;
+    CDCSelection m_selection;
 };
 
 const COLORREF kWhite = RGB(255, 255, 255);
@@ -90,8 +82,9 @@ TEST_F(GdiDraw, LineToLeavesTheEndPointUnpainted)
     struct Line {
         int x0, y0, x1, y1;
     };
-    const Line lines[] = {{2, 5, 12, 5}, {12, 5, 2, 5}, {4, 1, 4, 14}, {4, 14, 4, 1}, {1, 1, 9, 9},
-                          {9, 1, 1, 9}, {0, 3, 15, 8}, {3, 0, 8, 15}, {15, 15, 2, 10}, {6, 6, 6, 6}};
+    const Line lines[] = {{2, 5, 12, 5},   {12, 5, 2, 5}, {4, 1, 4, 14}, {4, 14, 4, 1},
+                          {1, 1, 9, 9},    {9, 1, 1, 9},  {0, 3, 15, 8}, {3, 0, 8, 15},
+                          {15, 15, 2, 10}, {6, 6, 6, 6}};
     for (const Line& line : lines) {
         SCOPED_TRACE(testing::Message() << "(" << line.x0 << "," << line.y0 << ") -> (" << line.x1
                                         << "," << line.y1 << ")");
@@ -147,7 +140,7 @@ TEST_F(GdiDraw, GridLinesOfTheMagnifiedViewLeaveTheLastColumnAndRowFree)
 TEST_F(GdiDraw, WidePenCoversTheRowsAroundTheLineOnce)
 {
     const CCanvas canvas(16, 10, RGB(0x20, 0x40, 0x60));
-    const std::vector<BYTE> before = PixelBytes(canvas.owned.bitmap());
+    const std::vector<BYTE> before = PixelBytes(canvas.owned.GetBitmap());
     CUsing pen(canvas.dc(), CreatePen(PS_SOLID, 3, RGB(128, 128, 128)));
     SetROP2(canvas.dc(), R2_XORPEN);
     MoveToEx(canvas.dc(), 3, 5, nullptr);
@@ -163,7 +156,7 @@ TEST_F(GdiDraw, WidePenCoversTheRowsAroundTheLineOnce)
     }
     MoveToEx(canvas.dc(), 3, 5, nullptr);
     LineTo(canvas.dc(), 11, 5);
-    EXPECT_EQ(PixelBytes(canvas.owned.bitmap()), before) << "XOR twice: each pixel painted once";
+    EXPECT_EQ(PixelBytes(canvas.owned.GetBitmap()), before) << "XOR twice: each pixel painted once";
 }
 
 // The view's selection frame: a grey pen of width 3, NULL_BRUSH, R2_XORPEN. Drawn once it changes
@@ -176,18 +169,19 @@ TEST_F(GdiDraw, XorFrameDrawnTwiceLeavesEveryFormatAsItWas)
     std::mt19937 rng(17);
     for (const Format& f : kFormats) {
         for (const RECT& r : frames) {
-            SCOPED_TRACE(testing::Message() << f.name << " frame " << r.left << "," << r.top
-                                            << "," << r.right << "," << r.bottom);
+            SCOPED_TRACE(testing::Message() << f.name << " frame " << r.left << "," << r.top << ","
+                                            << r.right << "," << r.bottom);
             const CCanvas canvas(W, H, 0, f);
             DIBSECTION ds{};
-            GetObject(canvas.owned.bitmap(), sizeof ds, &ds);
+            GetObject(canvas.owned.GetBitmap(), sizeof ds, &ds);
             LONG stride = ds.dsBm.bmWidthBytes;
-            BYTE* bits = ds.dsBm.bmBits != nullptr
-                             ? static_cast<BYTE*>(ds.dsBm.bmBits)
-                             : static_cast<BYTE*>(GetDeviceBitmapSurface(canvas.owned.bitmap(), &stride));
+            BYTE* bits =
+                ds.dsBm.bmBits != nullptr
+                    ? static_cast<BYTE*>(ds.dsBm.bmBits)
+                    : static_cast<BYTE*>(GetDeviceBitmapSurface(canvas.owned.GetBitmap(), &stride));
             for (LONG i = 0; i < stride * H; ++i)
                 bits[i] = f.ddb && i % 4 == 3 ? 0 : static_cast<BYTE>(rng());
-            const std::vector<BYTE> before = PixelBytes(canvas.owned.bitmap());
+            const std::vector<BYTE> before = PixelBytes(canvas.owned.GetBitmap());
 
             CUsing pen(canvas.dc(), CreatePen(PS_SOLID, 3, RGB(128, 128, 128)));
             const HGDIOBJ hOldBrush = SelectObject(canvas.dc(), GetStockObject(NULL_BRUSH));
@@ -196,17 +190,16 @@ TEST_F(GdiDraw, XorFrameDrawnTwiceLeavesEveryFormatAsItWas)
             ASSERT_TRUE(Rectangle(canvas.dc(), r.left, r.top, r.right, r.bottom));
 
             const int bpp = f.bits;
-            const std::vector<BYTE> after = PixelBytes(canvas.owned.bitmap());
+            const std::vector<BYTE> after = PixelBytes(canvas.owned.GetBitmap());
             std::set<DWORD> xors;
             for (int y = 0; y < H; ++y) {
                 for (int x = 0; x < W; ++x) {
                     const int cx = std::clamp(x, int(r.left), int(r.right - 1));
                     const int cy = std::clamp(y, int(r.top), int(r.bottom - 1));
                     const bool inside = x == cx && y == cy;
-                    const int distance =
-                        inside ? std::min({x - int(r.left), int(r.right - 1) - x, y - int(r.top),
-                                           int(r.bottom - 1) - y})
-                               : std::max(std::abs(x - cx), std::abs(y - cy));
+                    const int distance = inside ? std::min({x - int(r.left), int(r.right - 1) - x,
+                                                            y - int(r.top), int(r.bottom - 1) - y})
+                                                : std::max(std::abs(x - cx), std::abs(y - cy));
                     const bool onFrame = distance <= 1;
                     const DWORD oldValue = RawPixel(before.data(), W, H, bpp, f.topDown, x, y);
                     const DWORD newValue = RawPixel(after.data(), W, H, bpp, f.topDown, x, y);
@@ -232,7 +225,7 @@ TEST_F(GdiDraw, XorFrameDrawnTwiceLeavesEveryFormatAsItWas)
             }
 
             ASSERT_TRUE(Rectangle(canvas.dc(), r.left, r.top, r.right, r.bottom));
-            EXPECT_EQ(PixelBytes(canvas.owned.bitmap()), before);
+            EXPECT_EQ(PixelBytes(canvas.owned.GetBitmap()), before);
             SetROP2(canvas.dc(), oldRop);
             SelectObject(canvas.dc(), hOldBrush);
         }
@@ -283,24 +276,29 @@ TEST_F(GdiDraw, EveryDrawingCallStaysOutOfExcludedRectangles)
         std::function<void(HDC)> draw;
     };
     const Call calls[] = {
-        {"StretchBlt", [&](HDC dc) { StretchBlt(dc, 0, 0, W, H, source.dc(), 0, 0, 4, 3, SRCCOPY); }},
-        {"ExtTextOut opaque", [](HDC dc) {
+        {"StretchBlt",
+         [&](HDC dc) { StretchBlt(dc, 0, 0, W, H, source.dc(), 0, 0, 4, 3, SRCCOPY); }},
+        {"ExtTextOut opaque",
+         [](HDC dc) {
              SetBkColor(dc, RGB(0, 0x99, 0));
              const RECT all{-5, -5, 40, 40};
              ExtTextOut(dc, 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
          }},
-        {"Rectangle", [](HDC dc) {
+        {"Rectangle",
+         [](HDC dc) {
              const HGDIOBJ hBrush = SelectObject(dc, GetStockObject(GRAY_BRUSH));
              Rectangle(dc, 1, 1, 15, 11);
              SelectObject(dc, hBrush);
          }},
-        {"LineTo", [](HDC dc) {
+        {"LineTo",
+         [](HDC dc) {
              MoveToEx(dc, 0, 0, nullptr);
              LineTo(dc, 16, 12);
              MoveToEx(dc, 0, 6, nullptr);
              LineTo(dc, 16, 6);
          }},
-        {"SetPixel", [&](HDC dc) {
+        {"SetPixel",
+         [&](HDC dc) {
              for (int y = 0; y < H; ++y) {
                  for (int x = 0; x < W; ++x)
                      SetPixel(dc, x, y, RGB(0, 0, 0xEE));
@@ -314,7 +312,8 @@ TEST_F(GdiDraw, EveryDrawingCallStaysOutOfExcludedRectangles)
         call.draw(free.dc());
         const CCanvas clipped(W, H, paper);
         for (const RECT& r : excluded)
-            EXPECT_EQ(ExcludeClipRect(clipped.dc(), r.left, r.top, r.right, r.bottom), COMPLEXREGION);
+            EXPECT_EQ(ExcludeClipRect(clipped.dc(), r.left, r.top, r.right, r.bottom),
+                      COMPLEXREGION);
         call.draw(clipped.dc());
         int changed = 0;
         for (int y = 0; y < H; ++y) {
@@ -525,7 +524,8 @@ TEST_F(GdiDraw, BadHandlesFailWithInvalidHandle)
             {"SetDIBits", [&] { return SetDIBits(hdc, h, 0, 1, buffer, info.Get(), 0) == 0; }},
             {"SelectObject", [&] { return SelectObject(hdc, h) == nullptr; }},
             {"DeleteObject", [&] { return DeleteObject(h) == FALSE; }},
-            {"GetDeviceBitmapSurface", [&] { return GetDeviceBitmapSurface(h, nullptr) == nullptr; }},
+            {"GetDeviceBitmapSurface",
+             [&] { return GetDeviceBitmapSurface(h, nullptr) == nullptr; }},
         };
         for (const auto& [name, call] : calls) {
             SetLastError(0);

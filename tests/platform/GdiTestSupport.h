@@ -3,6 +3,9 @@
 // every test deletes the objects and contexts it made.
 #pragma once
 
+#include "platform/win32/DCSelection.h"
+#include "platform/win32/GdiObjectOwner.h"
+#include "platform/win32/MemoryDC.h"
 #include "platform/win32/win32.h"
 
 #include <gtest/gtest.h>
@@ -153,7 +156,8 @@ inline int RowBytes(int width, int bits) { return ((width * bits + 31) / 32) * 4
 // Pixel (x, y) (y from the top) of DIB rows of the given orientation, read without the GDI.
 inline DWORD RawPixel(const BYTE* bits, int width, int height, int bpp, bool topDown, int x, int y)
 {
-    const BYTE* row = bits + static_cast<size_t>(topDown ? y : height - 1 - y) * RowBytes(width, bpp);
+    const BYTE* row =
+        bits + static_cast<size_t>(topDown ? y : height - 1 - y) * RowBytes(width, bpp);
     switch (bpp) {
     case 1: return (row[x / 8] >> (7 - x % 8)) & 1;
     case 4: return (row[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0xF;
@@ -208,7 +212,8 @@ struct Rgb24 {
 inline Rgb24 MakeRgb24(const std::vector<COLORREF>& colors, int width, int height)
 {
     const Format f{"24 top-down", 24, BI_RGB, {0, 0, 0}, true, false};
-    Rgb24 dib{MakeInfo(f, width, height), std::vector<BYTE>(static_cast<size_t>(RowBytes(width, 24)) * height)};
+    Rgb24 dib{MakeInfo(f, width, height),
+              std::vector<BYTE>(static_cast<size_t>(RowBytes(width, 24)) * height)};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const COLORREF cr = colors[static_cast<size_t>(y * width + x)];
@@ -231,46 +236,20 @@ inline HBITMAP MakeBitmap(const Format& f, int width, int height, void** ppBits 
 inline const Format& DdbFormat() { return kFormats[std::size(kFormats) - 1]; }
 
 // Deletes a GDI object on leaving the scope; declare it before the CSelected that uses it.
-class COwned {
-public:
-    explicit COwned(HGDIOBJ h) : m_h(h) {}
-    ~COwned()
-    {
-        if (m_h != nullptr)
-            DeleteObject(m_h);
-    }
-    COwned(const COwned&) = delete;
-    COwned& operator=(const COwned&) = delete;
-
-    HBITMAP bitmap() const { return static_cast<HBITMAP>(m_h); }
-    HGDIOBJ get() const { return m_h; }
-
-private:
-    HGDIOBJ m_h;
-};
+using COwned = CGdiObjectOwner;
 
 // A memory device context holding a bitmap for one scope; the previous bitmap goes back and
 // the context is deleted on leaving.
 class CSelected {
 public:
-    explicit CSelected(HBITMAP hBitmap) : m_hdc(CreateCompatibleDC(nullptr))
-    {
-        m_hOld = SelectObject(m_hdc, hBitmap);
-    }
-    ~CSelected()
-    {
-        SelectObject(m_hdc, m_hOld);
-        DeleteDC(m_hdc);
-    }
-    CSelected(const CSelected&) = delete;
-    CSelected& operator=(const CSelected&) = delete;
+    explicit CSelected(HBITMAP hBitmap) : m_selection(m_dc.Get(), hBitmap) {}
 
-    HDC dc() const { return m_hdc; }
-    bool ok() const { return m_hdc != nullptr && m_hOld != nullptr; }
+    HDC dc() const { return m_dc.Get(); }
+    bool ok() const { return m_dc.Get() != nullptr && m_selection.IsSelected(); }
 
 private:
-    HDC m_hdc;
-    HGDIOBJ m_hOld = nullptr;
+    CMemoryDC m_dc;
+    CDCSelection m_selection;
 };
 
 // Every GDI object and device context made in a test is deleted by its end.
@@ -323,8 +302,8 @@ inline std::vector<BYTE> PixelBytes(HBITMAP hBitmap)
     DIBSECTION ds{};
     GetObject(hBitmap, sizeof ds, &ds);
     LONG stride = ds.dsBm.bmWidthBytes;
-    const void* p = ds.dsBm.bmBits != nullptr ? ds.dsBm.bmBits
-                                              : GetDeviceBitmapSurface(hBitmap, &stride);
+    const void* p =
+        ds.dsBm.bmBits != nullptr ? ds.dsBm.bmBits : GetDeviceBitmapSurface(hBitmap, &stride);
     const BYTE* bytes = static_cast<const BYTE*>(p);
     return std::vector<BYTE>(bytes, bytes + static_cast<size_t>(stride) * ds.dsBm.bmHeight);
 }

@@ -6,6 +6,7 @@
 //
 // Usage: make-samples OUTPUT_FOLDER
 #include "dib/BitmapFileWriter.h"
+#include "tools/Maze.h"
 #include "tools/Random.h"
 
 #include <algorithm>
@@ -236,38 +237,12 @@ private:
 
 // ---- The pictures ----------------------------------------------------------------------------
 
-// A perfect maze (one path between any two cells) with 1-pixel corridors and 1-pixel walls,
-// carved by an iterative depth-first search; every corridor pixel is one region.
+// A perfect maze with 1-pixel corridors and 1-pixel walls: every corridor pixel is one region.
 CCanvas MakeMaze()
 {
     constexpr LONG kCellsX = 240, kCellsY = 160;
     CCanvas canvas(2 * kCellsX + 1, 2 * kCellsY + 1, 1, {Quad(0, 0, 0), Quad(255, 255, 255)});
-    CRandom random(1);
-    std::vector<bool> visited(static_cast<std::size_t>(kCellsX * kCellsY), false);
-    std::vector<std::pair<LONG, LONG>> stack{{0, 0}};
-    visited[0] = true;
-    canvas.Set(1, 1, 1);
-    while (!stack.empty()) {
-        const auto [cx, cy] = stack.back();
-        std::pair<LONG, LONG> next[4];
-        int nNext = 0;
-        const LONG dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
-        for (int i = 0; i < 4; ++i) {
-            const LONG nx = cx + dx[i], ny = cy + dy[i];
-            if (nx >= 0 && ny >= 0 && nx < kCellsX && ny < kCellsY &&
-                !visited[static_cast<std::size_t>(ny * kCellsX + nx)])
-                next[nNext++] = {nx, ny};
-        }
-        if (nNext == 0) {
-            stack.pop_back();
-            continue;
-        }
-        const auto [nx, ny] = next[random.Below(nNext)];
-        visited[static_cast<std::size_t>(ny * kCellsX + nx)] = true;
-        canvas.Set(cx + nx + 1, cy + ny + 1, 1); // the wall between the two cells
-        canvas.Set(2 * nx + 1, 2 * ny + 1, 1);
-        stack.emplace_back(nx, ny);
-    }
+    CarveMaze(kCellsX, kCellsY, 1, [&canvas](int x, int y) { canvas.Set(x, y, 1); });
     return canvas;
 }
 

@@ -10,7 +10,8 @@
 class CGlobalLock {
 public:
     // Locks hMem; Get() is null when the lock failed (GlobalLock's error code stands).
-    explicit CGlobalLock(HGLOBAL hMem) : m_hMem(hMem), m_pData(static_cast<BYTE*>(GlobalLock(hMem))) {}
+    explicit CGlobalLock(HGLOBAL hMem) : m_hMem(hMem), m_pData(static_cast<BYTE*>(GlobalLock(hMem)))
+    {}
     ~CGlobalLock() { Unlock(); }
     CGlobalLock(const CGlobalLock&) = delete;
     CGlobalLock& operator=(const CGlobalLock&) = delete;

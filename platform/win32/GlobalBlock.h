@@ -4,7 +4,7 @@
 // and let its owners clean up afterwards.
 #pragma once
 
-#include "dib/GlobalLock.h"
+#include "platform/win32/GlobalLock.h"
 
 #include "platform/win32/GlobalMemory.h"
 #include "platform/win32/LastError.h"
@@ -31,7 +31,10 @@ public:
     }
 
     // A new block of nBytes (GlobalAlloc's flags); null with the allocator's error code.
-    static CGlobalBlock Alloc(UINT uFlags, SIZE_T nBytes) { return CGlobalBlock(GlobalAlloc(uFlags, nBytes)); }
+    static CGlobalBlock Alloc(UINT uFlags, SIZE_T nBytes)
+    {
+        return CGlobalBlock(GlobalAlloc(uFlags, nBytes));
+    }
 
     // A new zero-filled movable block of nBytes whose first nData bytes (nData <= nBytes) are a
     // copy of pData; null, with nothing left allocated, and the allocator's or the lock's code.
