@@ -133,11 +133,22 @@ public:
         return true;
     }
 
-    // Makes the file readable by all and writable by its owner (mkstemp makes it private),
-    // flushes it to the disk and closes it.
-    bool Finish()
+    // Gives the file the owner, group and mode of the file it replaces, or the mode a new file
+    // gets (0666 less the umask; mkstemp makes it private), flushes it to the disk and closes
+    // it. An owner that cannot be given (only root may) is left as it is.
+    bool Finish(const struct stat* pReplaced)
     {
-        if (::fchmod(m_fd, 0644) != 0 || ::fsync(m_fd) != 0)
+        mode_t mode = 0;
+        if (pReplaced != nullptr) {
+            if (pReplaced->st_uid != ::geteuid() || pReplaced->st_gid != ::getegid())
+                static_cast<void>(::fchown(m_fd, pReplaced->st_uid, pReplaced->st_gid));
+            mode = pReplaced->st_mode & 07777;
+        } else {
+            const mode_t umask = ::umask(0); // read, and put back at once
+            ::umask(umask);
+            mode = 0666 & ~umask;
+        }
+        if (::fchmod(m_fd, mode) != 0 || ::fsync(m_fd) != 0)
             return false;
         const int fd = m_fd;
         m_fd = -1;
@@ -408,8 +419,11 @@ BOOL CBitmapFileWriter::WriteFileReplacing(LPCTSTR pszPath, const void* pData, s
         errno = EISDIR;
         return Refuse();
     }
+    struct stat replaced {};
+    const bool bReplaces = ::stat(pszPath, &replaced) == 0 && S_ISREG(replaced.st_mode);
     CTempFile temp(folder + "." + name + ".tmp-XXXXXX");
-    if (!temp.Create() || !temp.WriteAll(static_cast<const BYTE*>(pData), cb) || !temp.Finish() ||
+    if (!temp.Create() || !temp.WriteAll(static_cast<const BYTE*>(pData), cb) ||
+        !temp.Finish(bReplaces ? &replaced : nullptr) ||
         !temp.RenameTo(pszPath))
         return FailWrite();
     return TRUE;

@@ -70,7 +70,8 @@ public:
     BOOL Write(LPCTSTR pszPath, const CDibData& dib) const;
 
     // Writes cb bytes to pszPath through a temporary file in the same folder, flushed and then
-    // renamed over pszPath. On failure the temporary file is removed, pszPath is untouched,
+    // renamed over pszPath. A file it replaces keeps its mode (and its owner and group where the
+    // system lets them be given); a new file gets 0666 less the umask. On failure the temporary file is removed, pszPath is untouched,
     // the last error is ERROR_INVALID_PARAMETER, ERROR_FILE_NOT_FOUND or ERROR_ACCESS_DENIED and
     // errno holds the system's reason.
     static BOOL WriteFileReplacing(LPCTSTR pszPath, const void* pData, std::size_t cb);
