@@ -14,6 +14,8 @@
 #include <cstring>
 #include <map>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace tooltest;
@@ -54,7 +56,8 @@ std::optional<EngineRun> FillInProcess(const FillOptions& o)
         return std::nullopt;
     engine.m_bShowRevisits = o.bShowRevisits ? TRUE : FALSE;
     EngineRun run;
-    run.nResult = engine.Fill(&bitmap, o.limits ? &*o.limits : nullptr, o.nSeedX, o.nSeedY, o.crFill, o.crBorder);
+    run.nResult = engine.Fill(&bitmap, o.limits ? &*o.limits : nullptr, o.nSeedX, o.nSeedY,
+                              o.crFill, o.crBorder);
     auto pic = ReadSection(hBitmap);
     if (!pic)
         return std::nullopt;
@@ -78,22 +81,49 @@ std::optional<long long> JsonInteger(const std::string& json, const std::string&
     return std::stoll(json.substr(at + key.size() + 3));
 }
 
-std::size_t CountChanged(const Picture& a, const Picture& b)
+// The string after "key": in a one-line JSON object; nothing when the key is missing or null.
+std::optional<std::string> JsonText(const std::string& json, const std::string& key)
 {
-    std::size_t n = 0;
-    for (LONG y = 0; y < a.nHeight; ++y)
-        for (LONG x = 0; x < a.nWidth; ++x)
-            n += a.ColorAt(x, y) != b.ColorAt(x, y) ? 1 : 0;
-    return n;
+    const std::size_t at = json.find("\"" + key + "\":\"");
+    if (at == std::string::npos)
+        return std::nullopt;
+    const std::size_t from = at + key.size() + 4;
+    return json.substr(from, json.find('"', from) - from);
 }
+
+// Pixels whose colour differs between two pictures of one size, and their bounding box as
+// "[l,t,r,b]" ("null" when none differs), as the JSON report gives them.
+struct Changes {
+    std::size_t nPixels = 0;
+    std::string box = "null";
+};
+Changes CountChanges(const Picture& a, const Picture& b)
+{
+    Changes c;
+    LONG l = a.nWidth, t = a.nHeight, r = -1, bottom = -1;
+    for (LONG y = 0; y < a.nHeight; ++y)
+        for (LONG x = 0; x < a.nWidth; ++x) {
+            if (a.ColorAt(x, y) == b.ColorAt(x, y))
+                continue;
+            ++c.nPixels;
+            l = std::min(l, x), t = std::min(t, y), r = std::max(r, x),
+            bottom = std::max(bottom, y);
+        }
+    if (c.nPixels != 0)
+        c.box = "[" + std::to_string(l) + "," + std::to_string(t) + "," + std::to_string(r) + "," +
+                std::to_string(bottom) + "]";
+    return c;
+}
+std::size_t CountChanged(const Picture& a, const Picture& b) { return CountChanges(a, b).nPixels; }
 
 // Runs the tool with the arguments (IN and OUT first) and checks everything a successful run
 // promises against the engine in-process.
 void ExpectFillMatchesEngine(const std::vector<std::string>& args, bool bExpectChange = true)
 {
     std::string error;
-    const auto options = ParseFillOptions(args, error);
-    ASSERT_TRUE(options.has_value()) << error;
+    FillOptions parsed;
+    ASSERT_TRUE(ParseFillOptions(args, parsed, error)) << error;
+    const FillOptions* options = &parsed;
     std::vector<std::string> jsonArgs = args;
     jsonArgs.push_back("--json");
     const ProcessResult run = RunProgram(kTool, jsonArgs);
@@ -114,7 +144,8 @@ void ExpectFillMatchesEngine(const std::vector<std::string>& args, bool bExpectC
     EXPECT_EQ(std::memcmp(outHeader->masks, inHeader->masks, sizeof(inHeader->masks)), 0);
     ASSERT_EQ(outHeader->colors.size(), inHeader->colors.size());
     for (std::size_t i = 0; i < inHeader->colors.size(); ++i)
-        EXPECT_EQ(std::memcmp(&outHeader->colors[i], &inHeader->colors[i], 3), 0) << "table entry " << i;
+        EXPECT_EQ(std::memcmp(&outHeader->colors[i], &inHeader->colors[i], 3), 0)
+            << "table entry " << i;
 
     // The engine's picture and counters.
     const auto written = LoadAsTheFillerDoes(options->outputPath, outHeader->biBitCount);
@@ -122,11 +153,18 @@ void ExpectFillMatchesEngine(const std::vector<std::string>& args, bool bExpectC
     EXPECT_EQ(CompareColors(expected->picture, *written), "");
     for (const auto& [key, value] : expected->counters)
         EXPECT_EQ(JsonInteger(run.out, key), value) << key << " in " << run.out;
+    EXPECT_EQ(JsonInteger(run.out, "width"), inHeader->biWidth);
+    EXPECT_EQ(JsonInteger(run.out, "height"), std::abs(inHeader->biHeight));
+    EXPECT_EQ(JsonInteger(run.out, "bitCount"), inHeader->biBitCount);
     const auto original = LoadAsTheFillerDoes(options->inputPath, inHeader->biBitCount);
     ASSERT_TRUE(original.has_value());
+    const Changes changes = CountChanges(*original, *written);
     if (bExpectChange) {
-        EXPECT_GT(CountChanged(*original, *written), 0u) << "the fill painted something";
+        EXPECT_GT(changes.nPixels, 0u) << "the fill painted something";
     }
+    EXPECT_EQ(JsonInteger(run.out, "changedPixels"), static_cast<long long>(changes.nPixels));
+    EXPECT_NE(run.out.find("\"changedBox\":" + changes.box), std::string::npos)
+        << changes.box << " in " << run.out;
 }
 
 class BrimloFillTool : public ::testing::Test {
@@ -151,23 +189,33 @@ TEST_F(BrimloFillTool, FillsEverySampleAsTheEngineDoes)
 TEST_F(BrimloFillTool, EveryOptionReachesTheEngine)
 {
     const std::string p = kSamples + "/patterns/";
-    struct Case { const char* sample; std::vector<std::string> options; };
+    struct Case {
+        const char* sample;
+        std::vector<std::string> options;
+    };
     const Case cases[] = {
         {"combs-4bit.bmp", {"--seed", "100,25", "--mask", "8", "--color", "00FF00"}},
         {"maze-1bit.bmp", {"--seed", "1,1", "--mask", "F0F0F0F00F0F0F0F", "--color", "000000"}},
         {"stained-glass-8bit.bmp", {"--seed", "0,0", "--color", "FFFF00"}},
         {"stained-glass-8bit.bmp", {"--seed", "22,137", "--pattern", p + "bricks-24bit.bmp"}},
-        {"ushapes-4bit.bmp", {"--seed", "2,2", "--pattern", p + "stripes-24bit.bmp", "--transparent", "FFFFFF"}},
-        {"floorplan-rle4.bmp", {"--seed", "20,20", "--limits", "10,10,250,200", "--color", "FFFF00"}},
+        {"ushapes-4bit.bmp",
+         {"--seed", "2,2", "--pattern", p + "stripes-24bit.bmp", "--transparent", "FFFFFF"}},
+        {"floorplan-rle4.bmp",
+         {"--seed", "20,20", "--limits", "10,10,250,200", "--color", "FFFF00"}},
         {"smooth-24bit.bmp", {"--seed", "160,120", "--border", "000000", "--color", "0000FF"}},
-        {"skyline-topdown-8bit.bmp", {"--seed", "5,2", "--pattern", p + "checks-4bit.bmp", "--show-revisits"}},
+        {"skyline-topdown-8bit.bmp",
+         {"--seed", "5,2", "--pattern", p + "checks-4bit.bmp", "--show-revisits"}},
         {"contours-2bit.bmp", {"--seed", "160,120", "--color", "000000"}},
-        {"contours-2bit.bmp", {"--seed", "0,0", "--pattern", p + "stripes-2bit.bmp", "--mask", "16"}},
-        {"sunset-565-16bit.bmp", {"--seed", "220,110", "--pattern", p + "dots-32bit.bmp", "--mask", "12"}},
+        {"contours-2bit.bmp",
+         {"--seed", "0,0", "--pattern", p + "stripes-2bit.bmp", "--mask", "16"}},
+        {"sunset-565-16bit.bmp",
+         {"--seed", "220,110", "--pattern", p + "dots-32bit.bmp", "--mask", "12"}},
         {"rings-32bit.bmp", {"--seed", "168,166", "--pattern", p + "stripes-565-16bit.bmp"}},
-        {"tiles-32bit-bitfields.bmp", {"--seed", "10,10", "--border", "282828", "--limits", "5,5,60,60"}},
+        {"tiles-32bit-bitfields.bmp",
+         {"--seed", "10,10", "--border", "282828", "--limits", "5,5,60,60"}},
         {"shapes-rle8.bmp", {"--seed", "2,2", "--pattern", p + "bricks-8bit.bmp", "--mask", "1"}},
-        {"plaid-555-16bit.bmp", {"--seed", "30,30", "--pattern", p + "checks-16bit.bmp", "--transparent", "FFFFFF"}},
+        {"plaid-555-16bit.bmp",
+         {"--seed", "30,30", "--pattern", p + "checks-16bit.bmp", "--transparent", "FFFFFF"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{kSamples + "/" + c.sample, Out()};
@@ -186,7 +234,8 @@ TEST_F(BrimloFillTool, ShowRevisitsPaintsTheRecordedRuns)
     // the picture.
     const std::string in = kSamples + "/floorplan-rle4.bmp";
     const std::vector<std::string> base{"--seed", "20,20", "--mask", "8"};
-    std::vector<std::string> plain{in, Out("plain.bmp")}, shown{in, Out("shown.bmp"), "--show-revisits"};
+    std::vector<std::string> plain{in, Out("plain.bmp")},
+        shown{in, Out("shown.bmp"), "--show-revisits"};
     plain.insert(plain.end(), base.begin(), base.end());
     shown.insert(shown.end(), base.begin(), base.end());
     ExpectFillMatchesEngine(plain);
@@ -194,7 +243,8 @@ TEST_F(BrimloFillTool, ShowRevisitsPaintsTheRecordedRuns)
     shown.push_back("--json");
     const ProcessResult run = RunProgram(kTool, shown);
     ASSERT_EQ(run.nExitCode, 0);
-    EXPECT_GT(JsonInteger(run.out, "revisits").value_or(0), 0) << "a fill with revisits: " << run.out;
+    EXPECT_GT(JsonInteger(run.out, "revisits").value_or(0), 0)
+        << "a fill with revisits: " << run.out;
     const auto a = LoadWithPlatform(Out("plain.bmp")), b = LoadWithPlatform(Out("shown.bmp"));
     ASSERT_TRUE(a && b);
     EXPECT_GT(CountChanged(*a, *b), 0u);
@@ -205,23 +255,174 @@ TEST_F(BrimloFillTool, NothingToFillWritesTheUnchangedPicture)
     // The maze's corridors are white: filling them with white has nothing to do.
     const std::string in = kSamples + "/maze-1bit.bmp";
     ExpectFillMatchesEngine({in, Out(), "--seed", "1,1", "--color", "FFFFFF"}, false);
-    const ProcessResult run = RunProgram(kTool, {in, Out("again.bmp"), "--seed", "1,1", "--color", "FFFFFF"});
+    const ProcessResult run =
+        RunProgram(kTool, {in, Out("again.bmp"), "--seed", "1,1", "--color", "FFFFFF"});
     EXPECT_EQ(run.nExitCode, 0);
     EXPECT_NE(run.out.find("nothing to fill"), std::string::npos) << run.out;
     EXPECT_EQ(ReadBytes(Out("again.bmp")), ReadBytes(in)) << "the same picture in the same format";
 }
 
-TEST_F(BrimloFillTool, TextReportNamesTheSecondsAndTheSixCounters)
+TEST_F(BrimloFillTool, SaysWhichColourWasPaintedAndWhyNothingWasFilled)
 {
-    const ProcessResult run = RunProgram(kTool, {kSamples + "/combs-4bit.bmp", Out(), "--seed", "100,25"});
-    ASSERT_EQ(run.nExitCode, 0) << run.err;
-    for (const char* label : {"seconds", "stack size", "max stack size", "visit list size",
-                              "current line", "direction", "revisits"})
-        EXPECT_NE(run.out.find(std::string("\n") + label + " "), std::string::npos) << label << " in\n" << run.out;
+    // The maze's table is black and white, its corridors white; the sunset is 5-6-5.
+    const std::string maze = kSamples + "/maze-1bit.bmp",
+                      sunset = kSamples + "/sunset-565-16bit.bmp";
+    struct Case {
+        std::vector<std::string> args;
+        const char* painted; // the colour painted, "" for none in the JSON
+        const char* text;    // a line of the text report
+        const char* reason;  // the JSON reason, "" for none
+    };
+    const Case cases[] = {
+        {{maze, "--seed", "1,1"},
+         "000000",
+         "painted 000000 for FF0000: the nearest colour of the picture's 2-colour table",
+         ""},
+        {{maze, "--seed", "1,1", "--color", "F0F0F0"},
+         "FFFFFF",
+         "nothing to fill in ",
+         "the seed pixel already has FFFFFF, which the picture paints for F0F0F0 (the nearest "
+         "colour of the picture's 2-colour table)"},
+        {{maze, "--seed", "1,1", "--color", "FFFFFF"},
+         "FFFFFF",
+         "nothing to fill in ",
+         "the seed pixel already has the fill colour FFFFFF"},
+        {{maze, "--seed", "1,1", "--border", "FFFFFF"},
+         "000000",
+         "nothing to fill in ",
+         "the seed pixel is of the border colour FFFFFF"},
+        {{sunset, "--seed", "220,110"},
+         "F80000",
+         "painted F80000 for FF0000: the colour as the picture's 5-6-5 bit channels hold it",
+         ""},
+        {{sunset, "--seed", "220,110", "--color", "F80000"}, "F80000", "filled ", ""},
+        {{sunset, "--seed", "220,110", "--pattern", kSamples + "/patterns/bricks-8bit.bmp"},
+         "",
+         "filled ",
+         ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin() + 1, Out());
+        SCOPED_TRACE(c.text);
+        const ProcessResult text = RunProgram(kTool, args);
+        ASSERT_EQ(text.nExitCode, 0) << text.err;
+        EXPECT_NE(text.out.find(c.text), std::string::npos) << text.out;
+        EXPECT_EQ(text.out.find("painted") != std::string::npos,
+                  std::string(c.text).rfind("painted", 0) == 0)
+            << "the colour painted is named only when it is not the one asked for: " << text.out;
+        if (*c.reason != '\0') {
+            EXPECT_NE(text.out.find(c.reason), std::string::npos) << text.out;
+        }
+        args.push_back("--json");
+        const ProcessResult json = RunProgram(kTool, args);
+        ASSERT_EQ(json.nExitCode, 0) << json.err;
+        EXPECT_EQ(JsonText(json.out, "painted").value_or(""), c.painted) << json.out;
+        EXPECT_EQ(JsonText(json.out, "reason").value_or(""), c.reason) << json.out;
+    }
+}
+
+TEST_F(BrimloFillTool, ReportIsShortQuietOrJson)
+{
+    const std::string in = kSamples + "/combs-4bit.bmp";
+    const ProcessResult brief = RunProgram(kTool, {in, Out(), "--seed", "100,25"});
+    ASSERT_EQ(brief.nExitCode, 0) << brief.err;
+    EXPECT_EQ(std::count(brief.out.begin(), brief.out.end(), '\n'), 1) << brief.out;
+    EXPECT_EQ(brief.out.rfind("filled ", 0), 0u) << brief.out;
+    EXPECT_NE(brief.out.find(Out() + "\n"), std::string::npos) << "a new OUT: " << brief.out;
+
+    // Run again: OUT exists now, is replaced, and the report says so.
+    const ProcessResult stats = RunProgram(kTool, {in, Out(), "--seed", "100,25", "--stats"});
+    ASSERT_EQ(stats.nExitCode, 0) << stats.err;
+    EXPECT_NE(stats.out.find(Out() + " (replaced)\n"), std::string::npos) << stats.out;
+    for (const char* label : {"result", "seconds", "stack size", "max stack size",
+                              "visit list size", "current line", "direction", "revisits"})
+        EXPECT_NE(stats.out.find(std::string("\n") + label + " "), std::string::npos)
+            << label << " in\n"
+            << stats.out;
+    const ProcessResult json = RunProgram(kTool, {in, Out(), "--seed", "100,25", "--json"});
+    EXPECT_NE(json.out.find("\"replaced\":true"), std::string::npos) << json.out;
+
+    const ProcessResult quiet =
+        RunProgram(kTool, {in, Out("quiet.bmp"), "--seed", "100,25", "-q", "--show-revisits"});
+    EXPECT_EQ(quiet.nExitCode, 0);
+    EXPECT_EQ(quiet.out + quiet.err, "") << "nothing, not even the warning";
+    EXPECT_TRUE(FileExists(Out("quiet.bmp")));
+
+    const ProcessResult warned =
+        RunProgram(kTool, {in, Out(), "--seed", "100,25", "--show-revisits"});
+    EXPECT_EQ(warned.nExitCode, 0);
+    EXPECT_EQ(warned.err.rfind("brimlo-fill: warning: --show-revisits does nothing", 0), 0u)
+        << warned.err;
+    const ProcessResult warnedJson =
+        RunProgram(kTool, {in, Out(), "--seed", "100,25", "--show-revisits", "--json"});
+    EXPECT_EQ(warnedJson.err, "");
+    EXPECT_NE(warnedJson.out.find("\"warnings\":[\"--show-revisits does nothing"),
+              std::string::npos)
+        << warnedJson.out;
 
     const ProcessResult help = RunProgram(kTool, {"--help"});
     EXPECT_EQ(help.nExitCode, 0);
     EXPECT_EQ(help.out, FillHelpText());
+    const ProcessResult version = RunProgram(kTool, {"--version"});
+    EXPECT_EQ(version.nExitCode, 0);
+    EXPECT_EQ(version.out.rfind("brimlo-fill 1.", 0), 0u) << version.out;
+}
+
+TEST_F(BrimloFillTool, JsonErrorsAreJson)
+{
+    const std::string in = kSamples + "/combs-4bit.bmp";
+    struct Case {
+        std::vector<std::string> args;
+        int nExit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{in, Out(), "--seed", "9999,0", "--json"},
+         1,
+         "{\"error\":\"seed 9999,0 is off the picture"},
+        {{in, Out(), "--json", "--seed", "x"}, 2, "{\"error\":\"malformed --seed 'x'"},
+        {{in, Out(), "--seed", "1;1", "--json"}, 2, "{\"error\":\"malformed --seed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const ProcessResult run = RunProgram(kTool, c.args);
+        EXPECT_EQ(run.nExitCode, c.nExit);
+        EXPECT_EQ(run.out.rfind(c.message, 0), 0u) << run.out;
+        EXPECT_NE(run.out.find("\"exitStatus\":" + std::to_string(c.nExit) + "}\n"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_EQ(run.err, "");
+        EXPECT_FALSE(FileExists(Out()));
+    }
+}
+
+TEST_F(BrimloFillTool, PipesAPictureThroughStandardInputAndOutput)
+{
+    const std::string in = kSamples + "/floorplan-rle4.bmp";
+    const ProcessResult named = RunProgram(kTool, {in, Out(), "--seed", "20,20"});
+    ASSERT_EQ(named.nExitCode, 0) << named.err;
+    RunSettings fromFile;
+    fromFile.stdinPath = in;
+    const ProcessResult piped = RunProgram(kTool, {"-", "-", "--seed", "20,20"}, fromFile);
+    ASSERT_EQ(piped.nExitCode, 0) << piped.err;
+    const Bytes expected = ReadBytes(Out());
+    EXPECT_TRUE(Bytes(piped.out.begin(), piped.out.end()) == expected)
+        << "the same file on standard output";
+    EXPECT_NE(piped.err.find("of standard input from 20,20"), std::string::npos)
+        << "the report goes to standard error: " << piped.err;
+    EXPECT_NE(piped.err.find("written to standard output"), std::string::npos) << piped.err;
+
+    const ProcessResult json =
+        RunProgram(kTool, {"-", "-", "--seed", "9999,0", "--json"}, fromFile);
+    EXPECT_EQ(json.nExitCode, 1);
+    EXPECT_EQ(json.out, "") << "standard output is the picture's";
+    EXPECT_EQ(json.err.rfind("{\"error\":", 0), 0u) << json.err;
+
+    const ProcessResult empty = RunProgram(kTool, {"-", Out("empty.bmp"), "--seed", "0,0"});
+    EXPECT_EQ(empty.nExitCode, 1);
+    EXPECT_NE(empty.err.find("standard input"), std::string::npos) << empty.err;
+    EXPECT_FALSE(FileExists(Out("empty.bmp")));
 }
 
 TEST_F(BrimloFillTool, BadInputIsRefusedWithOneLineAndNothingWritten)
@@ -236,7 +437,11 @@ TEST_F(BrimloFillTool, BadInputIsRefusedWithOneLineAndNothingWritten)
     const std::string tiny = m_folder.File("tiny.bmp");
     WriteBytes(tiny, {'B', 'M', 0, 0});
 
-    struct Case { std::vector<std::string> args; int nExit; const char* reason; };
+    struct Case {
+        std::vector<std::string> args;
+        int nExit;
+        const char* reason;
+    };
     const Case cases[] = {
         {{good, Out()}, 2, "--seed X,Y is required"},
         {{good, Out(), "--seed", "1;2"}, 2, "malformed --seed"},
@@ -244,7 +449,7 @@ TEST_F(BrimloFillTool, BadInputIsRefusedWithOneLineAndNothingWritten)
         {{good, Out(), "--seed", "1,2", "--colour", "FF0000"}, 2, "unknown option --colour"},
         {{good, Out(), "--seed", "1,2", "--color", "red"}, 2, "malformed --color"},
         {{m_folder.File("missing.bmp"), Out(), "--seed", "1,2"}, 1, "cannot read"},
-        {{m_folder.Path(), Out(), "--seed", "1,2"}, 1, "not a bitmap file"},
+        {{m_folder.Path(), Out(), "--seed", "1,2"}, 1, "is a directory"},
         {{text, Out(), "--seed", "1,2"}, 1, "is not a bitmap file"},
         {{tiny, Out(), "--seed", "0,0"}, 1, "is not a bitmap file"},
         {{truncated, Out(), "--seed", "1,2"}, 1, "cannot load"},
@@ -252,12 +457,13 @@ TEST_F(BrimloFillTool, BadInputIsRefusedWithOneLineAndNothingWritten)
         {{good, Out(), "--seed", "0,300"}, 1, "off the picture"},
         {{good, Out(), "--seed", "-1,5"}, 1, "off the picture"},
         {{good, Out(), "--seed", "5,5", "--limits", "10,10,20,20"}, 1, "outside the limits"},
-        {{good, Out(), "--seed", "5,5", "--pattern", m_folder.File("none.bmp")}, 1, "cannot read pattern"},
+        {{good, Out(), "--seed", "5,5", "--pattern", m_folder.File("none.bmp")},
+         1,
+         "cannot read pattern"},
         {{good, Out(), "--seed", "5,5", "--pattern", text}, 1, "cannot load pattern"},
         {{good, good, "--seed", "5,5"}, 1, "same file as IN"},
         {{good, kSamples + "/../samples/combs-4bit.bmp", "--seed", "5,5"}, 1, "same file as IN"},
         {{good, m_folder.File("no/such/folder/out.bmp"), "--seed", "5,5"}, 1, "cannot write"},
-        {{good, m_folder.Path(), "--seed", "5,5"}, 1, "cannot write"},
     };
     const std::vector<std::string> before = m_folder.Entries();
     const Bytes goodBytes = ReadBytes(good);
@@ -311,4 +517,147 @@ TEST_F(BrimloFillTool, NeverWritesOverItsInputByAnyName)
     EXPECT_EQ(run.nExitCode, 1);
     const Bytes kept = ReadBytes(Out());
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "keep me");
+}
+
+namespace {
+
+// What a path is on disk, without following a link: "missing", "file <mode> <bytes>",
+// "link -> <target>", "folder", "fifo" or "other".
+std::string DescribeOnDisk(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return "missing";
+    if (S_ISLNK(st.st_mode)) {
+        char target[512] = {};
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof(target) - 1);
+        return "link -> " + std::string(target, n > 0 ? static_cast<std::size_t>(n) : 0);
+    }
+    if (S_ISDIR(st.st_mode))
+        return "folder";
+    if (S_ISFIFO(st.st_mode))
+        return "fifo";
+    if (S_ISCHR(st.st_mode))
+        return "character device";
+    if (!S_ISREG(st.st_mode))
+        return "other";
+    char mode[8];
+    std::snprintf(mode, sizeof(mode), "%03o", static_cast<unsigned>(st.st_mode & 0777));
+    return "file " + std::string(mode) + " " + std::to_string(st.st_size);
+}
+
+} // namespace
+
+TEST_F(BrimloFillTool, OutThatIsNotAWritableFileIsRefusedAndLeftAsItWas)
+{
+    const std::string in = kSamples + "/ushapes-4bit.bmp";
+    const std::string note = m_folder.File("note.txt");
+    WriteText(note, "keep me");
+    ::chmod(note.c_str(), 0444);
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& out, const std::string& note);
+        const char* message;
+        const char* after; // DescribeOnDisk(OUT) afterwards
+    };
+    const Case cases[] = {
+        {"folder", [](const std::string& out, const std::string&) { ::mkdir(out.c_str(), 0755); },
+         "it is a directory", "folder"},
+        {"fifo", [](const std::string& out, const std::string&) { ::mkfifo(out.c_str(), 0644); },
+         "it is a FIFO", "fifo"},
+        {"dangling link",
+         [](const std::string& out, const std::string&) { ::symlink("nowhere.bmp", out.c_str()); },
+         "it is a symbolic link that leads nowhere (No such file or directory)",
+         "link -> nowhere.bmp"},
+        {"read-only file",
+         [](const std::string& out, const std::string&) {
+             WriteText(out, "keep me");
+             ::chmod(out.c_str(), 0444);
+         },
+         "it is read-only for you (mode 444)", "file 444 7"},
+        {"link to a read-only file",
+         [](const std::string& out, const std::string& target) {
+             ::symlink(target.c_str(), out.c_str());
+         },
+         "it is read-only for you (mode 444)", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = m_folder.File(std::string(c.name) + ".bmp");
+        c.make(out, note);
+        const std::string before = DescribeOnDisk(out);
+        const std::vector<std::string> entries = m_folder.Entries();
+        const ProcessResult run = RunProgram(kTool, {in, out, "--seed", "15,12"});
+        EXPECT_EQ(run.nExitCode, 1);
+        EXPECT_EQ(run.err,
+                  "brimlo-fill: refusing OUT " + out + ": " + c.message + "; nothing written\n");
+        EXPECT_EQ(DescribeOnDisk(out), c.after != nullptr ? c.after : before);
+        EXPECT_EQ(m_folder.Entries(), entries) << "nothing created, no temporary file left";
+    }
+    EXPECT_FALSE(FileExists(m_folder.File("nowhere.bmp")))
+        << "the dangling link's target is not made";
+    EXPECT_EQ(DescribeOnDisk(note), "file 444 7");
+}
+
+TEST_F(BrimloFillTool, OutThatExistsIsReplacedKeepingItsModeAndLinks)
+{
+    const std::string in = kSamples + "/ushapes-4bit.bmp";
+    const ProcessResult fresh = RunProgram(kTool, {in, Out("fresh.bmp"), "--seed", "15,12"});
+    ASSERT_EQ(fresh.nExitCode, 0) << fresh.err;
+    const Bytes expected = ReadBytes(Out("fresh.bmp"));
+
+    // An executable file keeps its mode; a link keeps being a link, and its target is written.
+    const std::string script = Out("script.bmp"), target = Out("target.bmp"),
+                      link = Out("link.bmp");
+    WriteText(script, "old");
+    ::chmod(script.c_str(), 0755);
+    WriteText(target, "old");
+    ::chmod(target.c_str(), 0600);
+    ASSERT_EQ(::symlink("target.bmp", link.c_str()), 0);
+    for (const std::string& out : {script, link}) {
+        SCOPED_TRACE(out);
+        const ProcessResult run = RunProgram(kTool, {in, out, "--seed", "15,12"});
+        ASSERT_EQ(run.nExitCode, 0) << run.err;
+        EXPECT_NE(run.out.find(out + " (replaced)\n"), std::string::npos) << run.out;
+    }
+    EXPECT_EQ(DescribeOnDisk(script), "file 755 " + std::to_string(expected.size()));
+    EXPECT_EQ(ReadBytes(script), expected);
+    EXPECT_EQ(DescribeOnDisk(link), "link -> target.bmp");
+    EXPECT_EQ(DescribeOnDisk(target), "file 600 " + std::to_string(expected.size()));
+    EXPECT_EQ(ReadBytes(target), expected);
+    const std::vector<std::string> names{"fresh.bmp", "link.bmp", "script.bmp", "target.bmp"};
+    EXPECT_EQ(m_folder.Entries(), names) << "no temporary file left";
+}
+
+TEST_F(BrimloFillTool, OutThatIsADeviceNodeIsRefused)
+{
+    const std::string out = Out("null.bmp");
+    if (::mknod(out.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "mknod is not permitted here (" << std::strerror(errno)
+                     << "), so no device node can be made to test with";
+    const ProcessResult run =
+        RunProgram(kTool, {kSamples + "/ushapes-4bit.bmp", out, "--seed", "15,12"});
+    EXPECT_EQ(run.nExitCode, 1);
+    EXPECT_NE(run.err.find("it is a character device; nothing written"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(DescribeOnDisk(out), "character device");
+}
+
+TEST_F(BrimloFillTool, AnotherUsersFileIsRefusedAsCpWould)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run the tool as another user";
+    // A file of root's, mode 644, in a folder everyone may write: the folder would let the
+    // other user rename over it, the file's mode does not let it be written.
+    ::chmod(m_folder.Path().c_str(), 0777);
+    const std::string out = Out("roots.bmp");
+    WriteText(out, "root's");
+    ::chmod(out.c_str(), 0644);
+    RunSettings nobody;
+    nobody.uid = 65534;
+    const ProcessResult run =
+        RunProgram(kTool, {kSamples + "/ushapes-4bit.bmp", out, "--seed", "15,12"}, nobody);
+    EXPECT_EQ(run.nExitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("it is read-only for you (mode 644)"), std::string::npos) << run.err;
+    EXPECT_EQ(DescribeOnDisk(out), "file 644 6");
 }

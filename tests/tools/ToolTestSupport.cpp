@@ -16,7 +16,7 @@
 #include <stdexcept>
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,7 +64,8 @@ Bytes ReadBytes(const std::string& path)
 void WriteBytes(const std::string& path, const Bytes& bytes)
 {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 void WriteText(const std::string& path, const std::string& text)
@@ -73,27 +74,34 @@ void WriteText(const std::string& path, const std::string& text)
     file << text;
 }
 
-ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args)
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const RunSettings& settings)
 {
     // Output goes to files rather than pipes, so a chatty child can never block on a full pipe.
     CScratchFolder folder;
     const std::string outPath = folder.File("out"), errPath = folder.File("err");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    pid_t pid = 0;
     ProcessResult result;
-    const int nSpawn = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (nSpawn != 0)
+    const pid_t pid = ::fork();
+    if (pid < 0)
         return result;
+    if (pid == 0) {
+        // Only calls that are safe between fork and exec.
+        const int in = ::open(settings.stdinPath.c_str(), O_RDONLY);
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+            ::dup2(err, 2) < 0)
+            ::_exit(127);
+        if (settings.uid && (::setgid(*settings.uid) != 0 || ::setuid(*settings.uid) != 0))
+            ::_exit(127);
+        ::execve(program.c_str(), argv.data(), environ);
+        ::_exit(127);
+    }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -187,7 +195,8 @@ COLORREF Picture::ColorAt(LONG x, LONG y) const
 std::optional<Picture> ReadSection(HBITMAP hSection)
 {
     DIBSECTION ds{};
-    if (GetObject(hSection, sizeof(ds), &ds) != static_cast<int>(sizeof(ds)) || ds.dsBm.bmBits == nullptr)
+    if (GetObject(hSection, sizeof(ds), &ds) != static_cast<int>(sizeof(ds)) ||
+        ds.dsBm.bmBits == nullptr)
         return std::nullopt;
     Picture pic;
     pic.nWidth = ds.dsBmih.biWidth;
@@ -205,7 +214,8 @@ std::optional<Picture> ReadSection(HBITMAP hSection)
         table.resize(n);
         pic.colors = table;
     }
-    const std::size_t nRowBytes = (static_cast<std::size_t>(pic.nWidth) * pic.wBitCount + 31) / 32 * 4;
+    const std::size_t nRowBytes =
+        (static_cast<std::size_t>(pic.nWidth) * pic.wBitCount + 31) / 32 * 4;
     const auto* pBits = static_cast<const BYTE*>(ds.dsBm.bmBits);
     for (LONG y = 0; y < pic.nHeight; ++y) {
         const LONG nStored = ds.dsBmih.biHeight < 0 ? y : pic.nHeight - 1 - y;
@@ -231,8 +241,8 @@ std::optional<Picture> ReadSection(HBITMAP hSection)
 
 std::optional<Picture> LoadWithPlatform(const std::string& path)
 {
-    const auto hBitmap = static_cast<HBITMAP>(
-        LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    const auto hBitmap = static_cast<HBITMAP>(LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0,
+                                                        LR_LOADFROMFILE | LR_CREATEDIBSECTION));
     if (hBitmap == nullptr)
         return std::nullopt;
     auto pic = ReadSection(hBitmap);
@@ -266,8 +276,8 @@ std::string CompareColors(const Picture& expected, const Picture& actual)
             const COLORREF a = expected.ColorAt(x, y), b = actual.ColorAt(x, y);
             if (a != b) {
                 char text[160];
-                std::snprintf(text, sizeof(text), "first difference at (%d, %d): 0x%06X, expected 0x%06X",
-                              x, y, b, a);
+                std::snprintf(text, sizeof(text),
+                              "first difference at (%d, %d): 0x%06X, expected 0x%06X", x, y, b, a);
                 return text;
             }
         }

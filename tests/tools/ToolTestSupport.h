@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace tooltest {
 
 using Bytes = std::vector<BYTE>;
@@ -41,8 +43,14 @@ struct ProcessResult {
     std::string out;
     std::string err;
 };
-// Runs the program with the arguments, no standard input, and collects its output.
-ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args);
+struct RunSettings {
+    std::string stdinPath = "/dev/null"; // the file the child reads as standard input
+    std::optional<uid_t> uid;            // run as this user (and its own group); root only
+};
+// Runs the program with the arguments and collects its output; standard output and error go to
+// files, so the output can be a picture.
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const RunSettings& settings = {});
 
 // The header fields of a bitmap file, read straight from its bytes.
 struct FileHeader {
@@ -91,7 +99,9 @@ std::string CompareColors(const Picture& expected, const Picture& actual);
 
 // The seed of each sample in samples/seeds.txt, by file name ("name X,Y" lines; blank lines and
 // lines starting with '#' are skipped). A malformed line is a test failure and is left out.
-struct SampleSeed { LONG x, y; };
+struct SampleSeed {
+    LONG x, y;
+};
 std::map<std::string, SampleSeed> ReadSampleSeeds();
 
 } // namespace tooltest

@@ -7,7 +7,12 @@
 #include "platform/afx/Bitmap.h"
 #include "platform/win32/Gdi.h"
 #include "tools/brimlo-fill/FillOptions.h"
+#include "tools/brimlo-fill/FillReport.h"
+#include "tools/brimlo-fill/OutputTarget.h"
+#include "tools/brimlo-fill/SpooledInput.h"
+#include "tools/brimlo-fill/Version.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +23,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,6 +49,11 @@ DWORD ReadDword(const BYTE* p)
 // checked here; whether the picture loads is the loader's to say.
 bool ReadFileFormat(const std::string& path, FileFormat& format, std::string& error)
 {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        error = "cannot read " + path + ": it is a directory";
+        return false;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         error = "cannot read " + path + ": " + std::strerror(errno);
@@ -138,63 +149,35 @@ void RestorePaletteFormat(DibPicture& picture, const FileFormat& format, std::ve
     picture.colors = format.colors;
 }
 
-std::string JsonString(const std::string& text)
-{
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char buffer[8];
-            std::snprintf(buffer, sizeof(buffer), "\\u%04x", c);
-            out += buffer;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
+// Where the report and the failures go: the report to standard output (standard error when the
+// picture goes there), a failure as one line on standard error or, with --json, as a JSON object
+// where the report would have gone.
+class CReporter {
+public:
+    explicit CReporter(const FillOptions& options)
+        : m_bJson(options.bJson), m_pReport(options.WritesStandardOutput() ? stderr : stdout)
+    {}
 
-const char* ResultText(int nResult)
-{
-    switch (nResult) {
-    case CBrimlo::Filled: return "filled";
-    case CBrimlo::NothingToFill: return "nothing to fill";
-    case CBrimlo::OutOfMemory: return "out of memory";
-    default: return "picture unreadable";
+    int Fail(const std::string& message, int nExit = kExitFailure) const
+    {
+        if (m_bJson)
+            std::fputs(FillJsonError(message, nExit).c_str(), m_pReport);
+        else
+            std::fprintf(stderr, "brimlo-fill: %s\n", message.c_str());
+        return nExit;
     }
-}
 
-void PrintReport(const FillOptions& options, int nResult, double dSeconds, const CBrimlo& engine)
-{
-    if (options.bJson) {
-        std::printf("{\"input\":%s,\"output\":%s,\"seed\":[%d,%d],\"result\":%d,\"status\":%s,"
-                    "\"seconds\":%.9f,\"stackSize\":%u,\"maxStackSize\":%u,\"visitListSize\":%u,"
-                    "\"currentLine\":%d,\"direction\":%d,\"revisits\":%u}\n",
-                    JsonString(options.inputPath).c_str(), JsonString(options.outputPath).c_str(),
-                    options.nSeedX, options.nSeedY, nResult,
-                    JsonString(ResultText(nResult)).c_str(), dSeconds, engine.m_nStackSize,
-                    engine.m_nMaxStackSize, engine.m_nVisitListSize, engine.m_nCurrentLine,
-                    engine.m_nDirection, engine.m_nRevisits);
-        return;
+    void Warn(const std::string& message) const
+    {
+        std::fprintf(stderr, "brimlo-fill: warning: %s\n", message.c_str());
     }
-    std::printf("%s %s from %d,%d into %s\n", ResultText(nResult), options.inputPath.c_str(),
-                options.nSeedX, options.nSeedY, options.outputPath.c_str());
-    std::printf("seconds          %.6f\n", dSeconds);
-    std::printf("stack size       %u\n", engine.m_nStackSize);
-    std::printf("max stack size   %u\n", engine.m_nMaxStackSize);
-    std::printf("visit list size  %u\n", engine.m_nVisitListSize);
-    std::printf("current line     %d\n", engine.m_nCurrentLine);
-    std::printf("direction        %d\n", engine.m_nDirection);
-    std::printf("revisits         %u\n", engine.m_nRevisits);
-}
 
-int Fail(const std::string& message, int nExit = kExitFailure)
-{
-    std::fprintf(stderr, "brimlo-fill: %s\n", message.c_str());
-    return nExit;
-}
+    void Report(const std::string& text) const { std::fputs(text.c_str(), m_pReport); }
+
+private:
+    bool m_bJson;
+    FILE* m_pReport;
+};
 
 std::string LoaderReason(DWORD dwError)
 {
@@ -207,77 +190,176 @@ std::string LoaderReason(DWORD dwError)
     }
 }
 
-int Run(const FillOptions& options)
+int CountBits(DWORD dw)
 {
-    FileFormat format;
+    int n = 0;
+    for (; dw != 0; dw &= dw - 1)
+        ++n;
+    return n;
+}
+
+// Why the picture holds the fill colour as another colour.
+std::string PaintedReason(const CDibData& dib)
+{
+    if (dib.m_wBitCount <= 8)
+        return "the nearest colour of the picture's " + std::to_string(dib.m_nColors) +
+               "-colour table";
+    return "the colour as the picture's " + std::to_string(CountBits(dib.m_dwMask[0])) + "-" +
+           std::to_string(CountBits(dib.m_dwMask[1])) + "-" +
+           std::to_string(CountBits(dib.m_dwMask[2])) + " bit channels hold it";
+}
+
+// Why the engine found nothing to fill, by its own rules, from the picture before the fill.
+std::string NothingReason(const CDibData& dib, const FillOptions& options)
+{
+    const DWORD dwSeed = dib.GetPixelValue(options.nSeedX, options.nSeedY);
+    if (options.crBorder != CLR_INVALID) {
+        const DWORD dwBorder = dib.ColorToValue(options.crBorder);
+        if (dwSeed == dwBorder)
+            return "the seed pixel is of the border colour " +
+                   ColorText(dib.ValueToColor(dwBorder));
+    } else if (options.patternPath.empty()) {
+        const DWORD dwFill = dib.ColorToValue(options.crFill);
+        if (dwFill == CLR_INVALID)
+            return "the picture has no colour for " + ColorText(options.crFill);
+        const COLORREF crPainted = dib.ValueToColor(dwFill);
+        if (dwSeed == dwFill && crPainted == options.crFill)
+            return "the seed pixel already has the fill colour " + ColorText(crPainted);
+        if (dwSeed == dwFill)
+            return "the seed pixel already has " + ColorText(crPainted) +
+                   ", which the picture paints for " + ColorText(options.crFill) + " (" +
+                   PaintedReason(dib) + ")";
+    }
+    return "the engine found no pixel to paint";
+}
+
+// Counts the pixels whose value differs between the two pictures (of one size and depth) and
+// their bounding box.
+void CountChanges(const CDibData& before, const CDibData& after, LONG nWidth, LONG nHeight,
+                  FillOutcome& outcome)
+{
+    RECT box{nWidth, nHeight, -1, -1};
+    for (LONG y = 0; y < nHeight; ++y) {
+        for (LONG x = 0; x < nWidth; ++x) {
+            if (before.GetPixelValue(x, y) == after.GetPixelValue(x, y))
+                continue;
+            ++outcome.nChanged;
+            box = RECT{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
+                       std::max(box.bottom, y)};
+        }
+    }
+    if (outcome.nChanged != 0)
+        outcome.changedBox = box;
+}
+
+bool WriteToStandardOutput(const std::vector<BYTE>& file)
+{
+    return std::fwrite(file.data(), 1, file.size(), stdout) == file.size() &&
+           std::fflush(stdout) == 0;
+}
+
+int Run(const FillOptions& options, const CReporter& reporter)
+{
+    if (options.WritesStandardOutput() && ::isatty(STDOUT_FILENO))
+        return reporter.Fail(
+            "will not write a picture to a terminal: give OUT or redirect standard output");
+    CSpooledInput spooled;
     std::string error;
-    if (!ReadFileFormat(options.inputPath, format, error))
-        return Fail(error);
-    if (IsSameFile(options.inputPath, options.outputPath))
-        return Fail("OUT " + options.outputPath + " is the same file as IN; choose another name");
+    if (options.ReadsStandardInput() && !spooled.Spool(error))
+        return reporter.Fail(error);
+    const std::string inputPath = options.ReadsStandardInput() ? spooled.Path() : options.inputPath;
+    FillOutcome outcome;
+    outcome.input = options.ReadsStandardInput() ? "standard input" : options.inputPath;
+    outcome.output = options.WritesStandardOutput() ? "standard output" : options.outputPath;
+
+    FileFormat format;
+    if (!ReadFileFormat(inputPath, format, error))
+        return reporter.Fail(options.ReadsStandardInput() ? "standard input: " + error : error);
+    OutputTarget target;
+    if (!options.WritesStandardOutput()) {
+        if (!options.ReadsStandardInput() && IsSameFile(options.inputPath, options.outputPath))
+            return reporter.Fail("OUT " + options.outputPath +
+                                 " is the same file as IN; choose another name");
+        if (!options.patternPath.empty() && IsSameFile(options.patternPath, options.outputPath))
+            return reporter.Fail("OUT " + options.outputPath +
+                                 " is the same file as the pattern; choose another name");
+        if (!ResolveOutputTarget(options.outputPath, target, error))
+            return reporter.Fail(error);
+    }
     if (!options.patternPath.empty() && !IsReadableFile(options.patternPath))
-        return Fail("cannot read pattern " + options.patternPath + ": " + std::strerror(errno));
-    if (!options.patternPath.empty() && IsSameFile(options.patternPath, options.outputPath))
-        return Fail("OUT " + options.outputPath +
-                    " is the same file as the pattern; choose another name");
+        return reporter.Fail("cannot read pattern " + options.patternPath + ": " +
+                             std::strerror(errno));
 
     // The platform's loader, as the program opens a picture. It refuses 2-bit files; the bitmap
     // class's own loader reads those, widened to 4 bits.
     SetLastError(ERROR_SUCCESS);
-    auto hBitmap = static_cast<HBITMAP>(LoadImage(nullptr, options.inputPath.c_str(), IMAGE_BITMAP,
-                                                  0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    auto hBitmap = static_cast<HBITMAP>(LoadImage(nullptr, inputPath.c_str(), IMAGE_BITMAP, 0, 0,
+                                                  LR_LOADFROMFILE | LR_CREATEDIBSECTION));
     DWORD dwLoadError = GetLastError();
     if (hBitmap == nullptr && format.wBitCount == 2) {
         CDibData loader;
-        hBitmap = loader.LoadBitmapFile(options.inputPath.c_str());
+        hBitmap = loader.LoadBitmapFile(inputPath.c_str());
         dwLoadError = GetLastError();
     }
     if (hBitmap == nullptr)
-        return Fail("cannot load " + options.inputPath + ": " + LoaderReason(dwLoadError));
+        return reporter.Fail("cannot load " + outcome.input + ": " + LoaderReason(dwLoadError));
     CBitmap bitmap;
     bitmap.Attach(hBitmap);
 
-    BITMAP bm{};
-    if (::GetObject(hBitmap, sizeof(bm), &bm) == 0)
-        return Fail("cannot describe the picture of " + options.inputPath);
-    const LONG nWidth = bm.bmWidth;
-    const LONG nHeight = bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight;
+    CDibData before;
+    if (!before.CreateFromBitmap(&bitmap))
+        return reporter.Fail("cannot read the picture of " + outcome.input);
+    const LONG nWidth = before.m_pInfoHeader->biWidth;
+    const LONG nHeight = std::abs(before.m_pInfoHeader->biHeight);
+    outcome.nWidth = nWidth;
+    outcome.nHeight = nHeight;
+    outcome.wFileBitCount = format.wBitCount;
+    outcome.nSeedX = options.nSeedX;
+    outcome.nSeedY = options.nSeedY;
+    const std::string seed = std::to_string(options.nSeedX) + "," + std::to_string(options.nSeedY);
     if (options.nSeedX < 0 || options.nSeedY < 0 || options.nSeedX >= nWidth ||
         options.nSeedY >= nHeight)
-        return Fail("seed " + std::to_string(options.nSeedX) + "," +
-                    std::to_string(options.nSeedY) + " is off the picture, which is " +
-                    std::to_string(nWidth) + " x " + std::to_string(nHeight) + " pixels");
+        return reporter.Fail("seed " + seed + " is off the picture, which is " +
+                             std::to_string(nWidth) + " x " + std::to_string(nHeight) + " pixels");
     if (options.limits &&
         (options.nSeedX < options.limits->left || options.nSeedX > options.limits->right ||
          options.nSeedY < options.limits->top || options.nSeedY > options.limits->bottom))
-        return Fail("seed " + std::to_string(options.nSeedX) + "," +
-                    std::to_string(options.nSeedY) + " lies outside the limits");
+        return reporter.Fail("seed " + seed + " lies outside the limits");
 
     CBrimlo engine;
     if (options.mask)
         engine.SetMask(options.mask->data());
     if (!options.patternPath.empty() &&
         !engine.LoadPattern(options.patternPath.c_str(), options.crTransparent))
-        return Fail("cannot load pattern " + options.patternPath +
-                    ": not a bitmap the loader reads");
+        return reporter.Fail("cannot load pattern " + options.patternPath +
+                             ": not a bitmap the loader reads");
     engine.m_bShowRevisits = options.bShowRevisits ? TRUE : FALSE;
 
     const RECT* pLimits = options.limits ? &*options.limits : nullptr;
     const auto start = std::chrono::steady_clock::now();
     const int nResult = engine.Fill(&bitmap, pLimits, options.nSeedX, options.nSeedY,
                                     options.crFill, options.crBorder);
-    const double dSeconds =
+    outcome.dSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (nResult == CBrimlo::OutOfMemory)
-        return Fail("the fill ran out of memory; nothing written");
+        return reporter.Fail("the fill ran out of memory; nothing written");
     if (nResult == CBrimlo::Unreadable)
-        return Fail("the engine cannot read the picture of " + options.inputPath +
-                    "; nothing written");
+        return reporter.Fail("the engine cannot read the picture of " + outcome.input +
+                             "; nothing written");
+    outcome.nResult = nResult;
+    outcome.TakeCounters(engine);
+    outcome.bPattern = !options.patternPath.empty();
+    outcome.crAsked = options.crFill;
+    outcome.crPainted = before.ValueToColor(before.ColorToValue(options.crFill));
+    outcome.paintedReason = PaintedReason(before);
+    if (nResult != CBrimlo::Filled)
+        outcome.nothingReason = NothingReason(before, options);
 
     CDibData result;
     DibPicture picture;
     if (!result.CreateFromBitmap(&bitmap) || !DibPicture::FromDibData(result, picture))
-        return Fail("cannot read back the filled picture; nothing written");
+        return reporter.Fail("cannot read back the filled picture; nothing written");
+    CountChanges(before, result, nWidth, nHeight, outcome);
     std::vector<BYTE> storage;
     if (format.wBitCount <= 8 && !format.colors.empty() && picture.wBitCount <= 8)
         RestorePaletteFormat(picture, format, storage);
@@ -288,10 +370,24 @@ int Run(const FillOptions& options)
                                                                   : CBitmapFileWriter::rowsBottomUp,
                                    bRunLength ? CBitmapFileWriter::encodeRunLength
                                               : CBitmapFileWriter::encodeNone);
-    if (!writer.Write(options.outputPath.c_str(), picture))
-        return Fail("cannot write " + options.outputPath + ": " + std::strerror(errno));
+    const std::vector<BYTE> file = writer.BuildFile(picture);
+    if (file.empty())
+        return reporter.Fail("cannot encode the filled picture; nothing written");
+    if (options.WritesStandardOutput()) {
+        if (!WriteToStandardOutput(file))
+            return reporter.Fail(std::string("cannot write standard output: ") +
+                                 std::strerror(errno));
+    } else if (!CBitmapFileWriter::WriteFileReplacing(target.path.c_str(), file.data(),
+                                                      file.size())) {
+        return reporter.Fail("cannot write " + options.outputPath + ": " + std::strerror(errno));
+    }
+    outcome.bReplaced = target.bExists;
 
-    PrintReport(options, nResult, dSeconds, engine);
+    outcome.warnings = options.warnings;
+    if (options.bJson)
+        reporter.Report(FillJsonReport(outcome));
+    else if (!options.bQuiet)
+        reporter.Report(FillTextReport(outcome, options.bStats));
     return 0;
 }
 
@@ -300,13 +396,23 @@ int Run(const FillOptions& options)
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    FillOptions options;
     std::string error;
-    const auto options = ParseFillOptions(args, error);
-    if (!options)
-        return Fail(error, kExitUsage);
-    if (options->bHelp) {
+    const bool bParsed = ParseFillOptions(args, options, error);
+    const CReporter reporter(options);
+    if (!bParsed)
+        return reporter.Fail(error, kExitUsage);
+    if (options.bHelp) {
         std::fputs(FillHelpText().c_str(), stdout);
         return 0;
     }
-    return Run(*options);
+    if (options.bVersion) {
+        std::printf("brimlo-fill %s\n", kBrimloVersion);
+        return 0;
+    }
+    if (!options.bJson && !options.bQuiet) {
+        for (const std::string& warning : options.warnings)
+            reporter.Warn(warning);
+    }
+    return Run(options, reporter);
 }

@@ -82,7 +82,8 @@ std::optional<std::vector<LONG>> ParseIntList(const std::string& text, std::size
     std::size_t nStart = 0;
     for (;;) {
         const std::size_t nComma = text.find(',', nStart);
-        const auto value = ParseInt(text.substr(nStart, nComma == std::string::npos ? std::string::npos : nComma - nStart));
+        const auto value = ParseInt(
+            text.substr(nStart, nComma == std::string::npos ? std::string::npos : nComma - nStart));
         if (!value)
             return std::nullopt;
         values.push_back(*value);
@@ -130,11 +131,65 @@ std::optional<COLORREF> ParseColor(const std::string& text)
     return RGB(static_cast<BYTE>(rgb >> 16), static_cast<BYTE>(rgb >> 8), static_cast<BYTE>(rgb));
 }
 
-std::optional<FillOptions> ParseFillOptions(const std::vector<std::string>& args, std::string& error)
+namespace {
+
+bool IsNoMask(const std::array<BYTE, 8>& mask) { return mask == kBuiltInMasks[0]; }
+
+// --json anywhere before "--": errors found before it is reached are JSON too.
+bool AsksForJson(const std::vector<std::string>& args)
 {
-    FillOptions options;
+    for (const std::string& arg : args) {
+        if (arg == "--")
+            return false;
+        if (arg == "--json")
+            return true;
+    }
+    return false;
+}
+
+// Options that exclude each other, and options that do nothing with the others given.
+bool CheckCombination(FillOptions& options, bool bColor, bool bTransparent, std::string& error)
+{
+    if (bTransparent && options.patternPath.empty()) {
+        error = "--transparent applies only to a --pattern";
+        return false;
+    }
+    if (bColor && !options.patternPath.empty()) {
+        error =
+            "--color and --pattern exclude each other: a pattern fill paints the pattern's colours";
+        return false;
+    }
+    if (options.mask && *options.mask == std::array<BYTE, 8>{}) {
+        error = "--mask 0000000000000000 lets no pixel be painted";
+        return false;
+    }
+    if (options.bQuiet && (options.bJson || options.bStats)) {
+        error =
+            std::string("-q and ") + (options.bJson ? "--json" : "--stats") + " exclude each other";
+        return false;
+    }
+    if (options.bJson && options.bStats)
+        options.warnings.push_back(
+            "--stats does nothing with --json, which always has the counters");
+    const bool bTracking = (options.mask && !IsNoMask(*options.mask)) ||
+                           !options.patternPath.empty() || options.crBorder != 0xFFFFFFFF;
+    if (options.bShowRevisits && !bTracking)
+        options.warnings.push_back(
+            "--show-revisits does nothing on a plain fill, which never revisits; "
+            "it needs a --mask, a --pattern or a --border");
+    return true;
+}
+
+} // namespace
+
+bool ParseFillOptions(const std::vector<std::string>& args, FillOptions& options,
+                      std::string& error)
+{
+    options = FillOptions{};
+    options.bJson = AsksForJson(args);
     std::vector<std::string> positional;
     bool bSeed = false;
+    bool bColor = false;
     bool bTransparent = false;
 
     // Options that take a value: each parser returns false when the value is malformed, and
@@ -154,34 +209,48 @@ std::optional<FillOptions> ParseFillOptions(const std::vector<std::string>& args
     };
     const char* const kColorText = "RRGGBB (six hexadecimal digits)";
     const std::map<std::string, std::pair<ValueParser, const char*>> valued = {
-        {"--seed", {[&](const std::string& v) {
-                        const auto xy = ParseIntList(v, 2);
-                        if (xy) {
-                            options.nSeedX = (*xy)[0];
-                            options.nSeedY = (*xy)[1];
-                            bSeed = true;
-                        }
-                        return xy.has_value();
-                    }, "X,Y (two integers)"}},
-        {"--color", {colorInto(options.crFill, nullptr), kColorText}},
+        {"--seed",
+         {[&](const std::string& v) {
+              const auto xy = ParseIntList(v, 2);
+              if (xy) {
+                  options.nSeedX = (*xy)[0];
+                  options.nSeedY = (*xy)[1];
+                  bSeed = true;
+              }
+              return xy.has_value();
+          },
+          "X,Y (two integers)"}},
+        {"--color", {colorInto(options.crFill, &bColor), kColorText}},
         {"--border", {colorInto(options.crBorder, nullptr), kColorText}},
-        {"--limits", {[&](const std::string& v) {
-                          const auto ltrb = ParseIntList(v, 4);
-                          if (!ltrb || (*ltrb)[0] > (*ltrb)[2] || (*ltrb)[1] > (*ltrb)[3])
-                              return false;
-                          options.limits = RECT{(*ltrb)[0], (*ltrb)[1], (*ltrb)[2], (*ltrb)[3]};
-                          return true;
-                      }, "L,T,R,B (four integers, L <= R and T <= B)"}},
-        {"--mask", {[&](const std::string& v) {
-                        options.mask = ParseMask(v);
-                        return options.mask.has_value();
-                    }, "a number from 1 to 16 or sixteen hexadecimal digits"}},
-        {"--pattern", {[&](const std::string& v) {
-                           options.patternPath = v;
-                           return !v.empty();
-                       }, "the path of a .bmp file"}},
+        {"--limits",
+         {[&](const std::string& v) {
+              const auto ltrb = ParseIntList(v, 4);
+              if (!ltrb || (*ltrb)[0] > (*ltrb)[2] || (*ltrb)[1] > (*ltrb)[3])
+                  return false;
+              options.limits = RECT{(*ltrb)[0], (*ltrb)[1], (*ltrb)[2], (*ltrb)[3]};
+              return true;
+          },
+          "L,T,R,B (four integers, L <= R and T <= B)"}},
+        {"--mask",
+         {[&](const std::string& v) {
+              options.mask = ParseMask(v);
+              return options.mask.has_value();
+          },
+          "a number from 1 to 16 or sixteen hexadecimal digits"}},
+        {"--pattern",
+         {[&](const std::string& v) {
+              options.patternPath = v;
+              return !v.empty();
+          },
+          "the path of a .bmp file"}},
         {"--transparent", {colorInto(options.crTransparent, &bTransparent), kColorText}},
     };
+    const std::map<std::string, bool FillOptions::*> flags = {
+        {"--json", &FillOptions::bJson},   {"--show-revisits", &FillOptions::bShowRevisits},
+        {"-q", &FillOptions::bQuiet},      {"--quiet", &FillOptions::bQuiet},
+        {"--stats", &FillOptions::bStats},
+    };
+    std::map<std::string, std::string> given; // the value each valued option was given
 
     bool bOptionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -196,14 +265,14 @@ std::optional<FillOptions> ParseFillOptions(const std::vector<std::string>& args
         }
         if (arg == "--help" || arg == "-h") {
             options.bHelp = true;
-            return options;
+            return true;
         }
-        if (arg == "--json") {
-            options.bJson = true;
-            continue;
+        if (arg == "--version") {
+            options.bVersion = true;
+            return true;
         }
-        if (arg == "--show-revisits") {
-            options.bShowRevisits = true;
+        if (const auto flag = flags.find(arg); flag != flags.end()) {
+            options.*(flag->second) = true;
             continue;
         }
         const std::size_t nEquals = arg.find('=');
@@ -211,7 +280,7 @@ std::optional<FillOptions> ParseFillOptions(const std::vector<std::string>& args
         const auto it = valued.find(name);
         if (it == valued.end()) {
             error = "unknown option " + name + " (see --help)";
-            return std::nullopt;
+            return false;
         }
         std::string value;
         if (nEquals != std::string::npos) {
@@ -220,30 +289,37 @@ std::optional<FillOptions> ParseFillOptions(const std::vector<std::string>& args
             value = args[++i];
         } else {
             error = name + " needs a value: " + it->second.second;
-            return std::nullopt;
+            return false;
         }
+        if (const auto before = given.find(name); before != given.end()) {
+            error = name + " given twice ('" + before->second + "' and '" + value + "')";
+            return false;
+        }
+        given[name] = value;
         if (!it->second.first(value)) {
             error = "malformed " + name + " '" + value + "': expected " + it->second.second;
-            return std::nullopt;
+            return false;
         }
     }
 
+    if (!positional.empty())
+        options.inputPath = positional[0];
+    if (positional.size() > 1)
+        options.outputPath = positional[1];
     if (positional.size() != 2) {
         error = positional.size() < 2 ? "expected IN.bmp and OUT.bmp (see --help)"
                                       : "too many arguments: '" + positional[2] + "' (see --help)";
-        return std::nullopt;
+        return false;
     }
     if (!bSeed) {
         error = "--seed X,Y is required";
-        return std::nullopt;
+        return false;
     }
-    if (bTransparent && options.patternPath.empty()) {
-        error = "--transparent applies only to a --pattern";
-        return std::nullopt;
+    if (options.patternPath == "-") {
+        error = "--pattern cannot be read from standard input; give the path of a .bmp file";
+        return false;
     }
-    options.inputPath = positional[0];
-    options.outputPath = positional[1];
-    return options;
+    return CheckCombination(options, bColor, bTransparent, error);
 }
 
 std::string FillHelpText()
@@ -252,24 +328,33 @@ std::string FillHelpText()
         "usage: brimlo-fill IN.bmp OUT.bmp --seed X,Y [options]\n"
         "\n"
         "Fills the 4-connected region of pixel X,Y of IN.bmp with the fill engine, exactly as the\n"
-        "BrimloDemo program does on a click, and writes the result to OUT.bmp at IN's own depth,\n"
-        "colour table, channel masks, row order and encoding (RLE8 and RLE4 files are written\n"
-        "run-length encoded again). Prints the fill's duration in seconds and the engine's six\n"
-        "counters. IN.bmp and the pattern are never written: OUT.bmp must be another file, and\n"
-        "it is written through a temporary file renamed into place, so a failed run leaves no\n"
-        "OUT.bmp behind.\n"
+        "BrimloDemo program does on a click, and writes the result to OUT.bmp in IN's own format:\n"
+        "its depth, colour table, channel masks, row order and encoding (RLE8 and RLE4 files are\n"
+        "written run-length encoded again). Prints one line: what was filled, how many pixels\n"
+        "changed and how long the fill took.\n"
+        "\n"
+        "IN or OUT '-' is standard input or standard output (then the report goes to standard\n"
+        "error). An OUT that exists is replaced, and the report says so; it keeps its "
+        "permissions.\n"
+        "It must be a regular file that you may write, or a symbolic link to one (then the file\n"
+        "the link points to is replaced). A folder, a device, a dangling link, a read-only file,\n"
+        "IN itself or the pattern is refused. OUT is written through a temporary file renamed\n"
+        "into place, so a failed run leaves no OUT behind and an OUT already there untouched.\n"
+        "\n"
+        "At 8 bits or less a fill colour is painted as the picture's nearest table colour; at 16\n"
+        "bits as the channels hold it. The report names the colour painted when it is not the one\n"
+        "asked for, and the reason when there was nothing to fill.\n"
         "\n"
         "2-bit files, which the platform's loader refuses, are read with the bitmap class's own\n"
         "loader (which widens them to 4 bits), filled at 4 bits and written back at 2 bits with\n"
-        "the file's colour table; a fill colour not in that table is written as its nearest entry.\n"
+        "the file's colour table.\n"
         "\n"
         "Coordinates count columns from the left and rows from the top, from 0.\n"
         "Colours are RRGGBB in hexadecimal (red first), with or without a leading #.\n"
         "\n"
         "options:\n"
         "  --seed X,Y            the seed pixel (required)\n"
-        "  --color RRGGBB        fill colour (default FF0000, red; at 8 bits or less the nearest\n"
-        "                        colour of the picture's table)\n"
+        "  --color RRGGBB        fill colour (default FF0000, red)\n"
         "  --border RRGGBB       boundary fill: fill every pixel up to pixels of this colour,\n"
         "                        instead of the pixels of the seed's value\n"
         "  --limits L,T,R,B      never paint outside columns L..R and rows T..B (inclusive); a\n"
@@ -277,13 +362,35 @@ std::string FillHelpText()
         "  --mask N|HEX16        paint through an 8x8 mask tiled from the top-left pixel: one of\n"
         "                        the sixteen masks below, or sixteen hexadecimal digits giving\n"
         "                        the eight rows top first, bit 0x80 the leftmost column\n"
-        "  --pattern FILE.bmp    paint with a pattern tiled from the top-left pixel\n"
+        "  --pattern FILE.bmp    paint with a pattern tiled from the top-left pixel (instead of\n"
+        "                        --color)\n"
         "  --transparent RRGGBB  pattern pixels of this colour leave the picture unchanged\n"
-        "  --show-revisits       paint the runs the engine recorded into the result when it\n"
-        "                        revisited any\n"
-        "  --json                print the result as one JSON object\n"
+        "  --show-revisits       after a fill with revisits, paint the runs the engine recorded\n"
+        "                        in marker colours: cyan a run it visited, yellow a segment it\n"
+        "                        skipped as a revisit while moving up, blue one moving down.\n"
+        "                        Only fills through a mask, with a pattern or against a border\n"
+        "                        record runs and can revisit\n"
+        "  --stats               add the engine's counters to the report\n"
+        "  --json                print the report as one JSON object (errors too)\n"
+        "  -q, --quiet           print nothing unless something fails\n"
+        "  --version             print the version\n"
         "  -h, --help            print this text\n"
-        "Options take their value as the next argument or after '='; '--' ends the options.\n"
+        "Options take their value as the next argument or after '='; '--' ends the options. An\n"
+        "option given twice, --color with --pattern and a mask of all zeros are refused.\n"
+        "\n"
+        "the report (--stats, --json):\n"
+        "  result           0 filled, -1 nothing to fill, -2 out of memory, -3 picture unreadable\n"
+        "  seconds          the engine's Fill call alone (the copy of the picture in and out\n"
+        "                   included), not the loading or the writing of the files\n"
+        "  stack size       segments still pending at the end: 0 after a complete fill\n"
+        "  max stack size   the most segments pending at one time\n"
+        "  visit list size  runs recorded to detect revisits; 0 in a plain fill\n"
+        "  current line     the row the last segment taken was to search (it can be -1 or the\n"
+        "                   height: a search that ended past the picture's edge)\n"
+        "  direction        that segment's direction: 1 down, -1 up, 0 when none was taken\n"
+        "  revisits         segments skipped because their pixels were handled already\n"
+        "The JSON object also gives the picture's size and depth, the colour asked for and the\n"
+        "colour painted, the number of pixels changed and their bounding box.\n"
         "\n"
         "masks:\n";
     for (std::size_t i = 0; i < kBuiltInMasks.size(); ++i) {
@@ -297,8 +404,9 @@ std::string FillHelpText()
     text +=
         "\n"
         "exit status: 0 when OUT.bmp was written (also when there was nothing to fill: then it\n"
-        "holds the picture unchanged), 1 when a file cannot be read, loaded or written, the seed lies\n"
-        "off the picture or outside the limits, or the fill ran out of memory; 2 for a malformed\n"
-        "command line. Every failure prints one line on standard error and writes nothing.\n";
+        "holds the picture unchanged), 1 when a file cannot be read, loaded or written, the seed\n"
+        "lies off the picture or outside the limits, or the fill ran out of memory; 2 for a\n"
+        "malformed command line. Every failure prints one line on standard error (with --json, a\n"
+        "JSON object where the report would have gone) and writes nothing.\n";
     return text;
 }

@@ -11,19 +11,27 @@
 #include <vector>
 
 struct FillOptions {
-    std::string inputPath;
-    std::string outputPath;
+    std::string inputPath;  // "-": standard input
+    std::string outputPath; // "-": standard output
     LONG nSeedX = 0;
     LONG nSeedY = 0;
-    COLORREF crFill = 0x000000FF;        // red, the program's starting fill colour
-    COLORREF crBorder = 0xFFFFFFFF;      // none: a same-value fill
-    std::optional<RECT> limits;          // inclusive on all four sides
+    COLORREF crFill = 0x000000FF;   // red, the program's starting fill colour
+    COLORREF crBorder = 0xFFFFFFFF; // none: a same-value fill
+    std::optional<RECT> limits;     // inclusive on all four sides
     std::optional<std::array<BYTE, 8>> mask;
     std::string patternPath;             // empty: no pattern
     COLORREF crTransparent = 0xFFFFFFFF; // none
     bool bShowRevisits = false;
     bool bJson = false;
+    bool bQuiet = false; // nothing on standard output or error unless something fails
+    bool bStats = false; // the text report adds the engine's counters
     bool bHelp = false;
+    bool bVersion = false;
+    // Options that are accepted but do nothing here, said once on standard error.
+    std::vector<std::string> warnings;
+
+    bool ReadsStandardInput() const { return inputPath == "-"; }
+    bool WritesStandardOutput() const { return outputPath == "-"; }
 };
 
 // The sixteen masks, in the order of the program's mask chooser: mask n is kMasks[n - 1].
@@ -32,10 +40,13 @@ extern const std::array<std::array<BYTE, 8>, 16> kBuiltInMasks;
 // One line describing each of them, for the help text.
 extern const std::array<const char*, 16> kBuiltInMaskNames;
 
-// Parses the arguments after the program's name. On success returns the options (bHelp set
-// when --help was given, in which case nothing else is required); on failure returns nothing and
-// puts one line, without the program's name or a newline, into error.
-std::optional<FillOptions> ParseFillOptions(const std::vector<std::string>& args, std::string& error);
+// Parses the arguments after the program's name into options. On success returns true (bHelp or
+// bVersion set when asked for, in which case nothing else is required); on failure returns false
+// and puts one line, without the program's name or a newline, into error. After a failure,
+// options still holds what was read before it (bJson, outputPath), so that the error can be
+// reported the way the caller asked for.
+bool ParseFillOptions(const std::vector<std::string>& args, FillOptions& options,
+                      std::string& error);
 
 // The text that --help prints.
 std::string FillHelpText();
