@@ -423,8 +423,7 @@ BOOL CBitmapFileWriter::WriteFileReplacing(LPCTSTR pszPath, const void* pData, s
     const bool bReplaces = ::stat(pszPath, &replaced) == 0 && S_ISREG(replaced.st_mode);
     CTempFile temp(folder + "." + name + ".tmp-XXXXXX");
     if (!temp.Create() || !temp.WriteAll(static_cast<const BYTE*>(pData), cb) ||
-        !temp.Finish(bReplaces ? &replaced : nullptr) ||
-        !temp.RenameTo(pszPath))
+        !temp.Finish(bReplaces ? &replaced : nullptr) || !temp.RenameTo(pszPath))
         return FailWrite();
     return TRUE;
 }

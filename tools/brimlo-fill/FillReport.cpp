@@ -73,7 +73,8 @@ std::string FillTextReport(const FillOutcome& o, bool bStats)
         text = "nothing to fill in " + o.input + " from " + seed + ": " + o.nothingReason +
                "; the picture is written unchanged to " + into + "\n";
     }
-    if (o.nResult == CBrimlo::Filled && !o.bPattern && o.crPainted != o.crAsked && o.crPainted != CLR_INVALID)
+    if (o.nResult == CBrimlo::Filled && !o.bPattern && o.crPainted != o.crAsked &&
+        o.crPainted != CLR_INVALID)
         text += "painted " + ColorText(o.crPainted) + " for " + ColorText(o.crAsked) + ": " +
                 o.paintedReason + "\n";
     if (bStats) {
