@@ -5,6 +5,7 @@
 
 #include "platform/afx/File.h"
 #include "platform/afx/FileException.h"
+#include "platform/win32/BitmapFileDecoder.h"
 #include "platform/win32/Gdi.h"
 
 #include <cstring>
@@ -16,17 +17,12 @@ namespace {
 // says the pixels start later (a gap after the colour table) and the pixels from there still fit
 // the bytes read: the rows (rows x row bytes, whatever biSizeImage says) of an uncompressed
 // picture, biSizeImage bytes of run-length data. Files without a gap are left as they are.
-void HonourPixelOffset(BYTE* pDib, SIZE_T nBytes, DWORD dwOffBits)
+void HonourPixelOffset(BYTE* pDib, SIZE_T nBytes, const CBitmapFileHeaders& headers)
 {
-    if (nBytes < sizeof(BITMAPINFOHEADER))
+    if (!headers.bOffsetFromFile)
         return;
-    const auto* pHeader = reinterpret_cast<const BITMAPINFOHEADER*>(pDib);
-    if (pHeader->biSize != sizeof(BITMAPINFOHEADER))
-        return;
-    const CDibLayout layout(pHeader);
-    if (dwOffBits < sizeof(BITMAPFILEHEADER))
-        return;
-    const std::uint64_t nFileOffset = dwOffBits - sizeof(BITMAPFILEHEADER);
+    const CDibLayout layout(reinterpret_cast<const BITMAPINFOHEADER*>(pDib));
+    const std::uint64_t nFileOffset = headers.nPixelOffset - sizeof(BITMAPFILEHEADER);
     const bool bRows = layout.m_dwCompression == BI_RGB || layout.m_dwCompression == BI_BITFIELDS;
     const std::uint64_t nPixelBytes = bRows ? layout.m_nRowsSize64 : layout.m_nImageSize;
     if (!layout.m_bFits || nFileOffset <= layout.m_nBitsOffset ||
@@ -38,20 +34,14 @@ void HonourPixelOffset(BYTE* pDib, SIZE_T nBytes, DWORD dwOffBits)
 
 // Whether the object would read the file's packed DIB as the picture it is: a compression that
 // the pixel operations or the loading serve, and planes x bits of a depth that pixel access uses
-// (other products give rows sized for fewer bits than the pixels are read with). Other header
-// sizes are left for Attach to refuse.
-bool IsReadableHeader(const BYTE* pDib, SIZE_T nBytes)
+// (other products give rows sized for fewer bits than the pixels are read with).
+bool IsReadableHeader(const BITMAPINFOHEADER& header)
 {
-    if (nBytes < sizeof(BITMAPINFOHEADER))
-        return true;
-    const auto* pHeader = reinterpret_cast<const BITMAPINFOHEADER*>(pDib);
-    if (pHeader->biSize != sizeof(BITMAPINFOHEADER))
-        return true;
-    const DWORD dwCompression = pHeader->biCompression;
+    const DWORD dwCompression = header.biCompression;
     if (dwCompression != BI_RGB && dwCompression != BI_BITFIELDS && dwCompression != BI_RLE8 &&
         dwCompression != BI_RLE4)
         return false;
-    const unsigned nProduct = static_cast<WORD>(pHeader->biPlanes * pHeader->biBitCount);
+    const unsigned nProduct = static_cast<WORD>(header.biPlanes * header.biBitCount);
     return nProduct == 1 || nProduct == 2 || nProduct == 4 || nProduct == 8 || nProduct == 16 ||
            nProduct == 24 || nProduct == 32;
 }
@@ -175,11 +165,16 @@ HBITMAP CDibData::LoadBitmapFile(LPCTSTR pszPath)
             return nullptr;
         const UINT nRead = file.Read(lock.Get(), nBytes);
         file.Close();
-        if (!IsReadableHeader(lock.Get(), nRead)) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return nullptr;
+        // Headers of another size, or cut short, are left for Attach to refuse.
+        CBitmapFileHeaders headers;
+        if (ReadBitmapFileHeaders(fileHeader, lock.Get(), nRead, headers) &&
+            headers.info.biSize == sizeof(BITMAPINFOHEADER)) {
+            if (!IsReadableHeader(headers.info)) {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return nullptr;
+            }
+            HonourPixelOffset(lock.Get(), nRead, headers);
         }
-        HonourPixelOffset(lock.Get(), nRead, fileHeader.bfOffBits);
     } catch (const CFileException&) {
         // The lock and the block are released by their owners on the way out.
         return nullptr;

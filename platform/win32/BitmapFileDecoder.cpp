@@ -23,20 +23,6 @@ DWORD ReadDword(const BYTE* p)
 }
 LONG ReadLong(const BYTE* p) { return static_cast<LONG>(ReadDword(p)); }
 
-// The header fields that every header version gives (the missing ones read as 0).
-struct CFileHeaderFields {
-    DWORD biSize = 0;
-    std::int64_t nWidth = 0;
-    std::int64_t nHeight = 0;
-    WORD wBitCount = 0;
-    DWORD dwCompression = BI_RGB;
-    LONG nXPelsPerMeter = 0;
-    LONG nYPelsPerMeter = 0;
-    DWORD dwClrUsed = 0;
-    bool bMasksInHeader = false;
-    DWORD dwMasks[3] = {0, 0, 0};
-};
-
 bool IsKnownHeaderSize(DWORD biSize)
 {
     switch (biSize) {
@@ -55,32 +41,9 @@ bool IsKnownHeaderSize(DWORD biSize)
 
 bool IsOs2InfoHeader(DWORD biSize) { return biSize == 16 || biSize == 64; }
 
-// Reads the header at pHeader, biSize bytes of which are in the data.
-CFileHeaderFields ReadHeaderFields(const BYTE* pHeader, DWORD biSize)
+bool IsBitFields(DWORD dwCompression)
 {
-    CFileHeaderFields f;
-    f.biSize = biSize;
-    if (biSize == 12) {
-        f.nWidth = ReadWord(pHeader + 4);
-        f.nHeight = ReadWord(pHeader + 6);
-        f.wBitCount = ReadWord(pHeader + 10);
-        return f;
-    }
-    f.nWidth = ReadLong(pHeader + 4);
-    f.nHeight = ReadLong(pHeader + 8);
-    f.wBitCount = ReadWord(pHeader + 14);
-    if (biSize >= 40) {
-        f.dwCompression = ReadDword(pHeader + 16);
-        f.nXPelsPerMeter = ReadLong(pHeader + 24);
-        f.nYPelsPerMeter = ReadLong(pHeader + 28);
-        f.dwClrUsed = ReadDword(pHeader + 32);
-    }
-    if (biSize >= 52 && !IsOs2InfoHeader(biSize)) {
-        f.bMasksInHeader = true;
-        for (int c = 0; c < 3; ++c)
-            f.dwMasks[c] = ReadDword(pHeader + 40 + 4 * c);
-    }
-    return f;
+    return dwCompression == BI_BITFIELDS || dwCompression == BI_ALPHABITFIELDS;
 }
 
 bool IsSupportedBitCount(WORD wBitCount)
@@ -91,15 +54,15 @@ bool IsSupportedBitCount(WORD wBitCount)
 
 // Whether the compression is one this loader decodes, for this header and depth. The OS/2 2.x
 // headers give the values 3 and 4 other meanings (Huffman 1D, RLE24), both refused.
-bool IsSupportedCompression(const CFileHeaderFields& f)
+bool IsSupportedCompression(const BITMAPINFOHEADER& f)
 {
     const bool bOs2 = IsOs2InfoHeader(f.biSize);
-    switch (f.dwCompression) {
+    switch (f.biCompression) {
     case BI_RGB: return true;
-    case BI_RLE8: return f.wBitCount == 8 && f.nHeight > 0;
-    case BI_RLE4: return f.wBitCount == 4 && f.nHeight > 0;
+    case BI_RLE8: return f.biBitCount == 8 && f.biHeight > 0;
+    case BI_RLE4: return f.biBitCount == 4 && f.biHeight > 0;
     case BI_BITFIELDS:
-    case BI_ALPHABITFIELDS: return !bOs2 && (f.wBitCount == 16 || f.wBitCount == 32);
+    case BI_ALPHABITFIELDS: return !bOs2 && (f.biBitCount == 16 || f.biBitCount == 32);
     default: return false;
     }
 }
@@ -127,74 +90,125 @@ bool AreUsableMasks(const DWORD (&dwMasks)[3], WORD wBitCount)
 
 } // namespace
 
-bool ParseBitmapFile(const BYTE* pData, std::size_t cbData, CBitmapFileLayout& layout)
+bool ReadBitmapFileHeaders(const BITMAPFILEHEADER& fileHeader, const BYTE* pDib, std::size_t cbDib,
+                           CBitmapFileHeaders& headers)
 {
-    if (pData == nullptr || cbData < kFileHeaderSize + 4 || ReadWord(pData) != BITMAP_FILE_TYPE)
+    if (fileHeader.bfType != BITMAP_FILE_TYPE || pDib == nullptr || cbDib < 4)
         return false;
-    const std::uint64_t bfOffBits = ReadDword(pData + 10);
-    const DWORD biSize = ReadDword(pData + kFileHeaderSize);
-    if (!IsKnownHeaderSize(biSize) || cbData - kFileHeaderSize < biSize)
+    const DWORD biSize = ReadDword(pDib);
+    if (!IsKnownHeaderSize(biSize) || cbDib < biSize)
         return false;
-    CFileHeaderFields f = ReadHeaderFields(pData + kFileHeaderSize, biSize);
-
-    if (!IsSupportedBitCount(f.wBitCount) || !IsSupportedCompression(f) || f.nWidth <= 0 ||
-        f.nHeight == 0 || f.nHeight == INT32_MIN)
-        return false;
-    const bool bBitFields = f.dwCompression == BI_BITFIELDS || f.dwCompression == BI_ALPHABITFIELDS;
+    CBitmapFileHeaders h;
+    h.file = fileHeader;
+    BITMAPINFOHEADER& info = h.info;
+    info.biSize = biSize;
+    if (biSize == 12) {
+        info.biWidth = ReadWord(pDib + 4);
+        info.biHeight = ReadWord(pDib + 6);
+        info.biPlanes = ReadWord(pDib + 8);
+        info.biBitCount = ReadWord(pDib + 10);
+        h.nEntrySize = 3;
+    } else {
+        info.biWidth = ReadLong(pDib + 4);
+        info.biHeight = ReadLong(pDib + 8);
+        info.biPlanes = ReadWord(pDib + 12);
+        info.biBitCount = ReadWord(pDib + 14);
+    }
+    if (biSize >= 40) {
+        info.biCompression = ReadDword(pDib + 16);
+        info.biSizeImage = ReadDword(pDib + 20);
+        info.biXPelsPerMeter = ReadLong(pDib + 24);
+        info.biYPelsPerMeter = ReadLong(pDib + 28);
+        info.biClrUsed = ReadDword(pDib + 32);
+        info.biClrImportant = ReadDword(pDib + 36);
+    }
 
     // The masks of a 40-byte header follow it (three, or four with alpha); larger headers
-    // carry them inside.
-    std::uint64_t headerEnd = kFileHeaderSize + std::uint64_t{biSize};
-    if (bBitFields && !f.bMasksInHeader) {
-        const std::uint64_t cbMasks = f.dwCompression == BI_ALPHABITFIELDS ? 16 : 12;
-        if (headerEnd + cbMasks > cbData)
-            return false;
+    // carry them inside. OS/2 headers have none.
+    std::uint64_t nDibHeaderEnd = biSize;
+    if (biSize >= 52 && !IsOs2InfoHeader(biSize)) {
         for (int c = 0; c < 3; ++c)
-            f.dwMasks[c] = ReadDword(pData + headerEnd + 4 * c);
-        headerEnd += cbMasks;
+            h.dwMasks[c] = ReadDword(pDib + 40 + 4 * c);
+    } else if (biSize == 40 && IsBitFields(info.biCompression)) {
+        const std::uint64_t cbMasks = info.biCompression == BI_ALPHABITFIELDS ? 16 : 12;
+        h.bMasksInData = nDibHeaderEnd + cbMasks <= cbDib;
+        for (int c = 0; h.bMasksInData && c < 3; ++c)
+            h.dwMasks[c] = ReadDword(pDib + 40 + 4 * c);
+        nDibHeaderEnd += cbMasks;
     }
-    if (bBitFields && !AreUsableMasks(f.dwMasks, f.wBitCount))
-        return false;
+    h.nHeaderEnd = kFileHeaderSize + nDibHeaderEnd;
 
     // Colour table: as many entries as biClrUsed says (2^bits when it says 0 or more; a core
     // header has no count), but it ends where the pixels start, so a table cut short by
-    // bfOffBits holds the entries before it. A palette picture left without entries is refused.
-    // Above 8 bits a table is only an optional palette that the section does not keep.
-    const std::uint64_t entrySize = biSize == 12 ? 3 : 4;
-    std::uint64_t nEntries = f.dwClrUsed;
-    if (f.wBitCount <= 8) {
-        const std::uint64_t nMax = std::uint64_t{1} << f.wBitCount;
-        if (nEntries == 0 || nEntries > nMax)
-            nEntries = nMax;
-        if (bfOffBits >= headerEnd)
-            nEntries = std::min(nEntries, (bfOffBits - headerEnd) / entrySize);
-        if (nEntries == 0)
-            return false;
+    // bfOffBits holds the entries before it.
+    const std::uint64_t bfOffBits = fileHeader.bfOffBits;
+    h.nColors = info.biClrUsed;
+    if (info.biBitCount <= 8) {
+        const std::uint64_t nMax = std::uint64_t{1} << info.biBitCount;
+        if (h.nColors == 0 || h.nColors > nMax)
+            h.nColors = nMax;
+        if (bfOffBits >= h.nHeaderEnd)
+            h.nColors =
+                std::min<std::uint64_t>(h.nColors, (bfOffBits - h.nHeaderEnd) / h.nEntrySize);
     }
-    const std::uint64_t tableEnd = headerEnd + nEntries * entrySize;
-    if (f.wBitCount <= 8 && tableEnd > cbData)
-        return false;
+    h.nTableEnd = h.nHeaderEnd + h.nColors * h.nEntrySize;
 
     // Pixels start at bfOffBits; an offset inside the headers (such as 0) cannot be meant and
     // is read as "directly after the colour table".
-    const std::uint64_t pixelOffset = bfOffBits >= headerEnd ? bfOffBits : tableEnd;
+    h.bOffsetFromFile = bfOffBits >= h.nHeaderEnd;
+    h.nPixelOffset = h.bOffsetFromFile ? bfOffBits : h.nTableEnd;
+    headers = h;
+    return true;
+}
+
+bool ReadBitmapFileHeaders(const BYTE* pData, std::size_t cbData, CBitmapFileHeaders& headers)
+{
+    if (pData == nullptr || cbData < kFileHeaderSize)
+        return false;
+    BITMAPFILEHEADER fileHeader{};
+    fileHeader.bfType = ReadWord(pData);
+    fileHeader.bfSize = ReadDword(pData + 2);
+    fileHeader.bfReserved1 = ReadWord(pData + 6);
+    fileHeader.bfReserved2 = ReadWord(pData + 8);
+    fileHeader.bfOffBits = ReadDword(pData + 10);
+    return ReadBitmapFileHeaders(fileHeader, pData + kFileHeaderSize, cbData - kFileHeaderSize,
+                                 headers);
+}
+
+bool ParseBitmapFile(const BYTE* pData, std::size_t cbData, CBitmapFileLayout& layout)
+{
+    CBitmapFileHeaders headers;
+    if (!ReadBitmapFileHeaders(pData, cbData, headers))
+        return false;
+    const BITMAPINFOHEADER& f = headers.info;
+    if (!IsSupportedBitCount(f.biBitCount) || !IsSupportedCompression(f) || f.biWidth <= 0 ||
+        f.biHeight == 0 || f.biHeight == INT32_MIN)
+        return false;
+    const bool bBitFields = IsBitFields(f.biCompression);
+    if (bBitFields && (!headers.bMasksInData || !AreUsableMasks(headers.dwMasks, f.biBitCount)))
+        return false;
+    // A palette picture left without entries is refused. Above 8 bits a table is only an
+    // optional palette that the section does not keep.
+    if (f.biBitCount <= 8 && (headers.nColors == 0 || headers.nTableEnd > cbData))
+        return false;
+    const std::uint64_t pixelOffset = headers.nPixelOffset;
     if (pixelOffset > cbData)
         return false;
 
-    const std::uint64_t width = static_cast<std::uint64_t>(f.nWidth);
-    const std::uint64_t height = static_cast<std::uint64_t>(f.nHeight < 0 ? -f.nHeight : f.nHeight);
-    const auto stride = static_cast<std::uint64_t>(RowBytes64(f.nWidth, f.wBitCount));
+    const auto width = static_cast<std::uint64_t>(f.biWidth);
+    const auto height = static_cast<std::uint64_t>(f.biHeight < 0 ? -f.biHeight : f.biHeight);
+    const auto stride = static_cast<std::uint64_t>(RowBytes64(f.biWidth, f.biBitCount));
     if (stride > kMaxDecodedImageBytes / height)
         return false;
     const std::uint64_t cbImage = stride * height;
     const std::uint64_t cbAvailable = cbData - pixelOffset;
 
-    const bool bRle = f.dwCompression == BI_RLE8 || f.dwCompression == BI_RLE4;
+    const bool bRle = f.biCompression == BI_RLE8 || f.biCompression == BI_RLE4;
     if (bRle) {
         if (cbImage > kRleAlwaysAllowedBytes && width * height > kRlePixelsPerByte * cbAvailable)
             return false;
     } else {
-        const std::uint64_t cbLastRow = (width * f.wBitCount + 7) / 8;
+        const std::uint64_t cbLastRow = (width * f.biBitCount + 7) / 8;
         if (stride * (height - 1) + cbLastRow > cbAvailable)
             return false;
     }
@@ -202,25 +216,25 @@ bool ParseBitmapFile(const BYTE* pData, std::size_t cbData, CBitmapFileLayout& l
     layout = CBitmapFileLayout{};
     BITMAPINFOHEADER& bmih = layout.info.bmiHeader;
     bmih.biSize = sizeof(BITMAPINFOHEADER);
-    bmih.biWidth = static_cast<LONG>(f.nWidth);
-    bmih.biHeight = static_cast<LONG>(f.nHeight);
+    bmih.biWidth = f.biWidth;
+    bmih.biHeight = f.biHeight;
     bmih.biPlanes = 1;
-    bmih.biBitCount = f.wBitCount;
+    bmih.biBitCount = f.biBitCount;
     bmih.biCompression = bBitFields ? BI_BITFIELDS : BI_RGB;
     bmih.biSizeImage = static_cast<DWORD>(cbImage);
-    bmih.biXPelsPerMeter = f.nXPelsPerMeter;
-    bmih.biYPelsPerMeter = f.nYPelsPerMeter;
-    if (f.wBitCount <= 8) {
-        layout.nColors = static_cast<UINT>(nEntries);
-        bmih.biClrUsed = nEntries < (std::uint64_t{1} << f.wBitCount) ? layout.nColors : 0;
-        const BYTE* pEntry = pData + headerEnd;
-        for (UINT i = 0; i < layout.nColors; ++i, pEntry += entrySize)
+    bmih.biXPelsPerMeter = f.biXPelsPerMeter;
+    bmih.biYPelsPerMeter = f.biYPelsPerMeter;
+    if (f.biBitCount <= 8) {
+        layout.nColors = static_cast<UINT>(headers.nColors);
+        bmih.biClrUsed = headers.nColors < (std::uint64_t{1} << f.biBitCount) ? layout.nColors : 0;
+        const BYTE* pEntry = pData + headers.nHeaderEnd;
+        for (UINT i = 0; i < layout.nColors; ++i, pEntry += headers.nEntrySize)
             layout.info.bmiColors[i] = RGBQUAD{pEntry[0], pEntry[1], pEntry[2], 0};
     } else if (bBitFields) {
-        std::copy(std::begin(f.dwMasks), std::end(f.dwMasks), layout.dwMasks);
+        std::copy(std::begin(headers.dwMasks), std::end(headers.dwMasks), layout.dwMasks);
         std::memcpy(layout.info.bmiColors, layout.dwMasks, sizeof(layout.dwMasks));
     }
-    layout.dwFileCompression = bRle ? f.dwCompression : BI_RGB;
+    layout.dwFileCompression = bRle ? f.biCompression : BI_RGB;
     layout.nPixelOffset = static_cast<std::size_t>(pixelOffset);
     layout.cbStride = static_cast<std::size_t>(stride);
     layout.cbImage = static_cast<std::size_t>(cbImage);

@@ -33,6 +33,7 @@
 #include "platform/win32/Types.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // The largest pixel array a decoded picture may have: that of the largest DIB section the GDI
@@ -63,8 +64,38 @@ struct CBitmapFileLayout {
     std::size_t cbImage = 0;      // bytes of all section rows (= info.bmiHeader.biSizeImage)
 };
 
+// The headers of a bitmap file as the file gives them, before any check of what they describe.
+// Offsets count from the start of the file.
+struct CBitmapFileHeaders {
+    BITMAPFILEHEADER file{};      // bfType is "BM"
+    BITMAPINFOHEADER info{};      // the fields of any header version in the 40-byte form (biSize
+                                  // the file's; fields a version lacks are 0, BI_RGB)
+    DWORD dwMasks[3] = {0, 0, 0}; // inside the header, or the three after a 40-byte header of
+                                  // BI_BITFIELDS or BI_ALPHABITFIELDS; else 0
+    bool bMasksInData = true;     // false when masks after the header lie beyond the data (0 then)
+    std::uint64_t nHeaderEnd = 0; // after the header and the masks that follow it
+    UINT nEntrySize = 4;          // bytes per colour-table entry (3 after a core header)
+    // Colour-table entries: at 8 bits or less biClrUsed (2^bits when 0 or more) cut where the
+    // pixels start; above, biClrUsed (an optional palette).
+    std::uint64_t nColors = 0;
+    std::uint64_t nTableEnd = 0; // nHeaderEnd + nColors entries
+    std::uint64_t nPixelOffset =
+        0;                        // bfOffBits, or nTableEnd when bfOffBits points into the headers
+    bool bOffsetFromFile = false; // nPixelOffset is bfOffBits
+};
+
+// Reads the headers of a file whose first 14 bytes are fileHeader and whose bytes after them are
+// pDib[0, cbDib). False when bfType is not "BM", the header size is not one of a known version
+// (12, 16, 40, 52, 56, 64, 108, 124) or the header is not in the data.
+// Reads nothing outside the data, allocates nothing, checks nothing of what the headers describe.
+bool ReadBitmapFileHeaders(const BITMAPFILEHEADER& fileHeader, const BYTE* pDib, std::size_t cbDib,
+                           CBitmapFileHeaders& headers);
+// The same for a whole file image pData[0, cbData).
+bool ReadBitmapFileHeaders(const BYTE* pData, std::size_t cbData, CBitmapFileHeaders& headers);
+
 // Checks the file image pData[0, cbData) and describes the section it becomes. Returns false
 // for every file it refuses (see above); reads nothing outside the data and allocates nothing.
+// Its headers are read by ReadBitmapFileHeaders.
 bool ParseBitmapFile(const BYTE* pData, std::size_t cbData, CBitmapFileLayout& layout);
 
 // Writes the pixels of a file that ParseBitmapFile accepted into pBits, the section's rows

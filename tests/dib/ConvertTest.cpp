@@ -81,23 +81,27 @@ void ExpectConverted(const CDibData& source, const CDibData& target, WORD d)
     EXPECT_EQ(th.biPlanes, 1);
     EXPECT_EQ(th.biCompression, d == 16 || d == 32 ? BI_BITFIELDS : BI_RGB);
     if (d == 16) {
-        EXPECT_EQ(target.m_dwMask[1], 0x03E0u) << "16-bit targets are 5-5-5, whatever the source's masks";
+        EXPECT_EQ(target.m_dwMask[1], 0x03E0u)
+            << "16-bit targets are 5-5-5, whatever the source's masks";
     }
     const WORD s = source.m_wBitCount;
     const DWORD nTable = th.biClrUsed != 0 ? th.biClrUsed : (d <= 8 ? 1u << d : 0u);
     if (s < d && d <= 8) {
         for (DWORD i = 0; i < source.m_nColors; ++i)
-            EXPECT_EQ(Colour(target.m_pColorTable[i]), Colour(source.m_pColorTable[i])) << "entry " << i;
+            EXPECT_EQ(Colour(target.m_pColorTable[i]), Colour(source.m_pColorTable[i]))
+                << "entry " << i;
     }
     for (int y = 0; y < Rows(sh.biHeight); ++y) {
         for (int x = 0; x < sh.biWidth; ++x) {
             const COLORREF cr = ReadPixelColor(source, x, y);
             if (s < d && d <= 8) {
-                ASSERT_EQ(GetRaw(target, x, y), GetRaw(source, x, y)) << "index at (" << x << ", " << y << ")";
+                ASSERT_EQ(GetRaw(target, x, y), GetRaw(source, x, y))
+                    << "index at (" << x << ", " << y << ")";
             } else if (d == 16) {
                 ASSERT_EQ(target.GetPixel(x, y), To555(cr)) << "at (" << x << ", " << y << ")";
             } else if (d >= 24) {
-                ASSERT_EQ(target.GetPixel(x, y), cr & 0x00FFFFFF) << "at (" << x << ", " << y << ")";
+                ASSERT_EQ(target.GetPixel(x, y), cr & 0x00FFFFFF)
+                    << "at (" << x << ", " << y << ")";
             } else {
                 ASSERT_EQ(int(GetRaw(target, x, y)), NearestIndex(target.m_pColorTable, nTable, cr))
                     << "nearest entry at (" << x << ", " << y << ")";
@@ -133,8 +137,8 @@ TEST(ConvertBitCount, EveryDepthPairMatchesThePerPixelModel)
     }
 }
 
-std::unique_ptr<CDibData> Picture24(const std::vector<std::string>& rows, const std::map<char, DWORD>& legend,
-                                    LONG nSign = 1)
+std::unique_ptr<CDibData> Picture24(const std::vector<std::string>& rows,
+                                    const std::map<char, DWORD>& legend, LONG nSign = 1)
 {
     SDibShape shape;
     shape.nWidth = LONG(rows[0].size());
@@ -157,7 +161,10 @@ TEST(ConvertBitCount, NarrowingTakesTheNearestFixedEntryWithTiesToTheLowestIndex
                                          {'R', Rgb24(255, 0, 0)},
                                          {'k', Rgb24(1, 2, 3)}});
     ASSERT_TRUE(pSource);
-    struct Case { WORD d; DWORD expected[5]; };
+    struct Case {
+        WORD d;
+        DWORD expected[5];
+    };
     const Case cases[] = {
         {1, {1, 0, 1, 0, 0}}, // 128 grey is 381 from white, 384 from black; 127 grey the reverse
         {2, {1, 1, 1, 0, 0}}, // orange is 255 from 128 grey; red 255 from black, 383 from grey
@@ -210,16 +217,20 @@ TEST(ConvertBitCount, WideningKeepsTheTableAndMovesThePixelsUpOnlyWithinTheBlock
         EXPECT_EQ(th.biClrImportant, c.dwClrImportant);
         const DWORD nColors = c.expectedClrUsed != 0 ? c.expectedClrUsed : 1u << c.d;
         EXPECT_EQ(pTarget->m_nColors, nColors);
-        EXPECT_EQ(pTarget->m_pBits - reinterpret_cast<BYTE*>(pTarget->m_pColorTable), ptrdiff_t(4 * nColors))
+        EXPECT_EQ(pTarget->m_pBits - reinterpret_cast<BYTE*>(pTarget->m_pColorTable),
+                  ptrdiff_t(4 * nColors))
             << "the pixel array follows the table that is counted";
         const BYTE* pEnd = pTarget->m_pBits + size_t(Rows(th.biHeight)) * RowBytes(th.biWidth, c.d);
-        EXPECT_LE(pEnd, reinterpret_cast<BYTE*>(pTarget->m_pInfoHeader) + GlobalSize(pTarget->m_hDib))
+        EXPECT_LE(pEnd,
+                  reinterpret_cast<BYTE*>(pTarget->m_pInfoHeader) + GlobalSize(pTarget->m_hDib))
             << "the pixels stay inside the block";
         for (DWORD i = 0; i < std::min<DWORD>(nColors, 1u << c.s); ++i)
-            EXPECT_EQ(Colour(pTarget->m_pColorTable[i]), Colour(pSource->m_pColorTable[i])) << "entry " << i;
+            EXPECT_EQ(Colour(pTarget->m_pColorTable[i]), Colour(pSource->m_pColorTable[i]))
+                << "entry " << i;
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 9; ++x)
-                ASSERT_EQ(GetRaw(*pTarget, x, y), GetRaw(*pSource, x, y)) << "(" << x << ", " << y << ")";
+                ASSERT_EQ(GetRaw(*pTarget, x, y), GetRaw(*pSource, x, y))
+                    << "(" << x << ", " << y << ")";
     }
 }
 
@@ -253,10 +264,12 @@ TEST(ConvertBitCount, EightBitTargetsGetTheGreyRampOrACompactOptimalTable)
     EXPECT_EQ(pCompact->m_nColors, 10u);
     EXPECT_EQ(pCompact->m_pBits - reinterpret_cast<BYTE*>(pCompact->m_pColorTable), 40);
     for (int x = 0; x < 10; ++x)
-        EXPECT_EQ(pCompact->GetPixel(x, 0), pColour->GetPixel(x, 0)) << "colour " << x << " kept exactly";
+        EXPECT_EQ(pCompact->GetPixel(x, 0), pColour->GetPixel(x, 0))
+            << "colour " << x << " kept exactly";
 
     // Optimised 4 bits: three colours give a three-entry table that holds them exactly.
-    auto pThree = Picture24({"abcab"}, {{'a', Rgb24(10, 200, 30)}, {'b', Rgb24(250, 0, 7)}, {'c', Rgb24(0, 0, 90)}});
+    auto pThree = Picture24(
+        {"abcab"}, {{'a', Rgb24(10, 200, 30)}, {'b', Rgb24(250, 0, 7)}, {'c', Rgb24(0, 0, 90)}});
     ASSERT_TRUE(pThree);
     std::unique_ptr<CDibData> pOptimal(pThree->ConvertBitCount(4, TRUE));
     ASSERT_TRUE(pOptimal);
@@ -279,10 +292,12 @@ TEST(ConvertBitCount, OpaqueWhiteOfAThirtyTwoBitPictureStaysWhite)
         ASSERT_TRUE(pSource);
         PutRaw(*pSource, 0, 0, 0xFFFFFFFF);
         PutRaw(*pSource, 1, 0, 0xFF102030);
-        ASSERT_EQ(pSource->GetPixel(0, 0), CLR_INVALID) << "the documented reading stays";
+        ASSERT_EQ(pSource->GetPixel(0, 0), CLR_INVALID)
+            << "GetPixel still reports an all-ones pixel as no colour";
         EXPECT_EQ(ReadPixelColor(*pSource, 0, 0), RGB(255, 255, 255));
         for (WORD d : {1, 4, 8, 16, 24, 32}) {
-            SCOPED_TRACE(testing::Message() << "compression " << dwCompression << " to " << d << " bits");
+            SCOPED_TRACE(testing::Message()
+                         << "compression " << dwCompression << " to " << d << " bits");
             std::unique_ptr<CDibData> pTarget(pSource->ConvertBitCount(d));
             if (d == 32 && dwCompression == BI_RGB) {
                 EXPECT_EQ(pTarget, nullptr);
@@ -321,7 +336,8 @@ TEST(ConvertBitCount, RefusesEmptyAndRunLengthSourcesAndLeavesNothingAllocated)
 
 TEST(ConvertBitCount, TopDownStaysTopDownInMemory)
 {
-    auto pSource = Picture24({"ab", "ba", "aa"}, {{'a', Rgb24(0, 0, 0)}, {'b', Rgb24(255, 255, 255)}}, -1);
+    auto pSource =
+        Picture24({"ab", "ba", "aa"}, {{'a', Rgb24(0, 0, 0)}, {'b', Rgb24(255, 255, 255)}}, -1);
     ASSERT_TRUE(pSource);
     std::unique_ptr<CDibData> pTarget(pSource->ConvertBitCount(1));
     ASSERT_TRUE(pTarget);
@@ -343,9 +359,14 @@ TEST(CreateBlankCopy, RoundsTheDepthAndCarriesTheGeometry)
     pSource->m_pInfoHeader->biXPelsPerMeter = 2835;
     pSource->m_pInfoHeader->biYPelsPerMeter = -7;
     pSource->m_pInfoHeader->biClrImportant = 9;
-    struct Case { WORD wAsked, wBits; DWORD dwCompression, dwClrUsed; int nRowBytes; };
-    const Case cases[] = {{0, 1, BI_RGB, 2, 4},       {3, 4, BI_RGB, 16, 4},  {5, 8, BI_RGB, 256, 8},
-                          {9, 16, BI_BITFIELDS, 0, 12}, {17, 24, BI_RGB, 0, 16}, {25, 32, BI_BITFIELDS, 0, 20},
+    struct Case {
+        WORD wAsked, wBits;
+        DWORD dwCompression, dwClrUsed;
+        int nRowBytes;
+    };
+    const Case cases[] = {{0, 1, BI_RGB, 2, 4},    {3, 4, BI_RGB, 16, 4},
+                          {5, 8, BI_RGB, 256, 8},  {9, 16, BI_BITFIELDS, 0, 12},
+                          {17, 24, BI_RGB, 0, 16}, {25, 32, BI_BITFIELDS, 0, 20},
                           {2, 2, BI_RGB, 4, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wAsked);

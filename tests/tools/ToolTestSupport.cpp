@@ -1,6 +1,7 @@
 #include "tests/tools/ToolTestSupport.h"
 
 #include "dib/DibData.h"
+#include "platform/win32/BitmapFileDecoder.h"
 #include "platform/win32/Gdi.h"
 #include <gtest/gtest.h>
 
@@ -115,13 +116,6 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
 
 namespace {
 
-DWORD Dword(const Bytes& b, std::size_t at)
-{
-    return static_cast<DWORD>(b[at]) | (static_cast<DWORD>(b[at + 1]) << 8) |
-           (static_cast<DWORD>(b[at + 2]) << 16) | (static_cast<DWORD>(b[at + 3]) << 24);
-}
-WORD Word(const Bytes& b, std::size_t at) { return static_cast<WORD>(b[at] | (b[at + 1] << 8)); }
-
 // Channel value of a pixel through one mask, widened to 8 bits with zero low bits (the
 // platform's rule).
 BYTE Channel(DWORD dwValue, DWORD dwMask)
@@ -142,33 +136,28 @@ BYTE Channel(DWORD dwValue, DWORD dwMask)
 
 std::optional<FileHeader> ReadFileHeader(const Bytes& file)
 {
-    if (file.size() < 54 || Word(file, 0) != BITMAP_FILE_TYPE)
+    CBitmapFileHeaders headers;
+    if (!ReadBitmapFileHeaders(file.data(), file.size(), headers) || !headers.bMasksInData)
         return std::nullopt;
     FileHeader h;
-    h.bfSize = Dword(file, 2);
-    h.bfOffBits = Dword(file, 10);
-    h.biSize = Dword(file, 14);
-    h.biWidth = static_cast<LONG>(Dword(file, 18));
-    h.biHeight = static_cast<LONG>(Dword(file, 22));
-    h.biBitCount = Word(file, 28);
-    h.biCompression = Dword(file, 30);
-    h.biSizeImage = Dword(file, 34);
-    h.biClrUsed = Dword(file, 46);
-    std::size_t at = 14 + h.biSize;
-    if (h.biSize == 40 && h.biCompression == BI_BITFIELDS) {
-        if (file.size() < at + 12)
-            return std::nullopt;
-        for (DWORD& m : h.masks) {
-            m = Dword(file, at);
-            at += 4;
-        }
-    }
+    h.bfSize = headers.file.bfSize;
+    h.bfOffBits = headers.file.bfOffBits;
+    h.biSize = headers.info.biSize;
+    h.biWidth = headers.info.biWidth;
+    h.biHeight = headers.info.biHeight;
+    h.biBitCount = headers.info.biBitCount;
+    h.biCompression = headers.info.biCompression;
+    h.biSizeImage = headers.info.biSizeImage;
+    h.biClrUsed = headers.info.biClrUsed;
+    std::copy(std::begin(headers.dwMasks), std::end(headers.dwMasks), h.masks);
     if (h.biBitCount <= 8) {
-        const std::size_t n = h.biClrUsed != 0 ? h.biClrUsed : std::size_t{1} << h.biBitCount;
-        if (file.size() < at + 4 * n)
+        if (headers.nTableEnd > file.size())
             return std::nullopt;
-        for (std::size_t i = 0; i < n; ++i, at += 4)
+        for (std::uint64_t i = 0; i < headers.nColors; ++i) {
+            const std::size_t at =
+                static_cast<std::size_t>(headers.nHeaderEnd + i * headers.nEntrySize);
             h.colors.push_back(RGBQUAD{file[at], file[at + 1], file[at + 2], file[at + 3]});
+        }
     }
     return h;
 }

@@ -52,7 +52,7 @@ struct RunSettings {
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const RunSettings& settings = {});
 
-// The header fields of a bitmap file, read straight from its bytes.
+// The header fields of a bitmap file, read from its bytes with the loader's header reader.
 struct FileHeader {
     DWORD bfSize = 0;
     DWORD bfOffBits = 0;
@@ -63,8 +63,9 @@ struct FileHeader {
     DWORD biCompression = 0;
     DWORD biSizeImage = 0;
     DWORD biClrUsed = 0;
-    DWORD masks[3] = {0, 0, 0};  // after a 40-byte header with BI_BITFIELDS
-    std::vector<RGBQUAD> colors; // biClrUsed entries, or 2^bits when 0, at 8 bits or less
+    DWORD masks[3] = {0, 0, 0}; // after a 40-byte header with BI_BITFIELDS
+    std::vector<RGBQUAD>
+        colors; // the table's entries at 8 bits or less (as the loader counts them)
 };
 std::optional<FileHeader> ReadFileHeader(const Bytes& file);
 

@@ -5,6 +5,7 @@
 #include "dib/DibData.h"
 #include "fill/Brimlo.h"
 #include "platform/afx/Bitmap.h"
+#include "platform/win32/BitmapFileDecoder.h"
 #include "platform/win32/Gdi.h"
 #include "tools/brimlo-fill/FillOptions.h"
 #include "tools/brimlo-fill/FillReport.h"
@@ -38,13 +39,6 @@ struct FileFormat {
     std::vector<RGBQUAD> colors; // the file's colour table at 8 bits or less
 };
 
-WORD ReadWord(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
-DWORD ReadDword(const BYTE* p)
-{
-    return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
-           (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
-}
-
 // Reads the file header, the bitmap header and the colour table. Only what the output needs is
 // checked here; whether the picture loads is the loader's to say.
 bool ReadFileFormat(const std::string& path, FileFormat& format, std::string& error)
@@ -63,29 +57,30 @@ bool ReadFileFormat(const std::string& path, FileFormat& format, std::string& er
     std::vector<BYTE> bytes(14 + 124 + 12 + 256 * 4, 0);
     file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     const std::size_t nRead = static_cast<std::size_t>(file.gcount());
-    if (nRead < 14 + 16 || ReadWord(bytes.data()) != BITMAP_FILE_TYPE) {
+    if (nRead < 14 + 16 || bytes[0] != 'B' || bytes[1] != 'M') {
         error = path + " is not a bitmap file";
         return false;
     }
-    const DWORD dwHeaderSize = ReadDword(&bytes[14]);
-    if (dwHeaderSize < 40 || dwHeaderSize > 124 || nRead < 14 + 40) {
+    CBitmapFileHeaders headers;
+    if (!ReadBitmapFileHeaders(bytes.data(), nRead, headers)) {
+        const DWORD dwHeaderSize = DWORD{bytes[14]} | (DWORD{bytes[15]} << 8) |
+                                   (DWORD{bytes[16]} << 16) | (DWORD{bytes[17]} << 24);
         error = path + " is not a bitmap file this program reads (header of " +
                 std::to_string(dwHeaderSize) + " bytes)";
         return false;
     }
-    const LONG nHeight = static_cast<LONG>(ReadDword(&bytes[14 + 8]));
-    format.wBitCount = ReadWord(&bytes[14 + 14]);
-    format.dwCompression = ReadDword(&bytes[14 + 16]);
-    format.bTopDown = nHeight < 0;
+    format.wBitCount = headers.info.biBitCount;
+    format.dwCompression = headers.info.biCompression;
+    format.bTopDown = headers.info.biHeight < 0;
     if (format.wBitCount >= 1 && format.wBitCount <= 8) {
-        const DWORD dwUsed = ReadDword(&bytes[14 + 32]);
-        const DWORD dwFull = 1u << format.wBitCount;
-        const DWORD nColors = dwUsed == 0 || dwUsed > dwFull ? dwFull : dwUsed;
-        // Masks follow a 40-byte header only with BI_BITFIELDS, which no palette picture has.
-        const std::size_t nTable = 14 + dwHeaderSize;
-        for (DWORD i = 0; i < nColors && nTable + 4 * (i + 1) <= nRead; ++i) {
-            const BYTE* p = &bytes[nTable + 4 * i];
-            format.colors.push_back(RGBQUAD{p[0], p[1], p[2], p[3]});
+        // The entries the loader takes, as far as they were read.
+        for (std::uint64_t i = 0; i < headers.nColors; ++i) {
+            const std::uint64_t nAt = headers.nHeaderEnd + i * headers.nEntrySize;
+            if (nAt + headers.nEntrySize > nRead)
+                break;
+            const BYTE* p = &bytes[static_cast<std::size_t>(nAt)];
+            format.colors.push_back(
+                RGBQUAD{p[0], p[1], p[2], headers.nEntrySize == 4 ? p[3] : BYTE{0}});
         }
     }
     return true;
