@@ -12,7 +12,9 @@
 template <int Bits>
 class CPixelRows {
 public:
-    CPixelRows(BYTE* const* ppRows, int nWidth, int nHeight) : m_ppRows(ppRows), m_nWidth(nWidth), m_nHeight(nHeight) {}
+    CPixelRows(BYTE* const* ppRows, int nWidth, int nHeight)
+        : m_ppRows(ppRows), m_nWidth(nWidth), m_nHeight(nHeight)
+    {}
 
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }
@@ -65,7 +67,9 @@ private:
 template <int Bits>
 long long SpanStackFill(CPixelRows<Bits>& px, int nSeedX, int nSeedY, DWORD dwFill)
 {
-    struct Segment { int y, xl, xr, dy; };
+    struct Segment {
+        int y, xl, xr, dy;
+    };
     const DWORD dwOld = px.Get(nSeedX, nSeedY);
     if (dwOld == dwFill)
         return 0;

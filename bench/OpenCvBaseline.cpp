@@ -12,12 +12,12 @@ class COpenCvFillImpl : public COpenCvFill {
 public:
     COpenCvFillImpl(cv::Mat original, cv::Point seed, cv::Scalar fill)
         : m_original(std::move(original)), m_work(m_original.clone()), m_seed(seed), m_fill(fill)
-    {
-    }
+    {}
     void Restore() override { m_original.copyTo(m_work); }
     long long Fill() override
     {
-        return cv::floodFill(m_work, m_seed, m_fill, nullptr, cv::Scalar::all(0), cv::Scalar::all(0), 4);
+        return cv::floodFill(m_work, m_seed, m_fill, nullptr, cv::Scalar::all(0),
+                             cv::Scalar::all(0), 4);
     }
 
 private:
@@ -32,7 +32,8 @@ private:
 std::unique_ptr<COpenCvFill> MakeOpenCvFill(const CDibData& dib, int x, int y, DWORD dwFill)
 {
     const int w = dib.m_pInfoHeader->biWidth;
-    const int h = dib.m_pInfoHeader->biHeight < 0 ? -dib.m_pInfoHeader->biHeight : dib.m_pInfoHeader->biHeight;
+    const int h = dib.m_pInfoHeader->biHeight < 0 ? -dib.m_pInfoHeader->biHeight
+                                                  : dib.m_pInfoHeader->biHeight;
     const WORD bits = dib.m_wBitCount;
     cv::Mat mat;
     cv::Scalar fill;
@@ -45,7 +46,8 @@ std::unique_ptr<COpenCvFill> MakeOpenCvFill(const CDibData& dib, int x, int y, D
     } else if (bits == 24) {
         mat.create(h, w, CV_8UC3);
         for (int r = 0; r < h; ++r)
-            std::memcpy(mat.ptr(r), dib.m_ppRows[static_cast<std::size_t>(r)], static_cast<std::size_t>(w) * 3);
+            std::memcpy(mat.ptr(r), dib.m_ppRows[static_cast<std::size_t>(r)],
+                        static_cast<std::size_t>(w) * 3);
         fill = cv::Scalar(dwFill & 0xFF, (dwFill >> 8) & 0xFF, (dwFill >> 16) & 0xFF);
     } else {
         mat.create(h, w, CV_32SC1);

@@ -12,17 +12,14 @@ COctreeQuantizer::COctreeQuantizer(UINT nColorLimit, UINT nDepth, COctreeNodeSou
         m_bFailed = TRUE;
 }
 
-COctreeQuantizer::~COctreeQuantizer()
-{
-    FreeTree(m_pRoot);
-}
+COctreeQuantizer::~COctreeQuantizer() { FreeTree(m_pRoot); }
 
 OctreeNode* COctreeQuantizer::NewNode(UINT nLevel)
 {
     OctreeNode* pNode = m_pSource != nullptr
                             ? m_pSource->Allocate()
-                            : static_cast<OctreeNode*>(
-                                  HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(OctreeNode)));
+                            : static_cast<OctreeNode*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY,
+                                                                 sizeof(OctreeNode)));
     if (pNode == nullptr)
         return nullptr;
     if (nLevel == m_nDepth) {
@@ -81,8 +78,8 @@ void COctreeQuantizer::InsertColor(BYTE bRed, BYTE bGreen, BYTE bBlue)
         // Interior nodes exist only above m_nDepth (at most 8), so nLevel < 8 here.
         const BYTE bMask = s_abLevelMask[nLevel];
         const UINT nShift = 7 - nLevel;
-        const UINT nIndex = (((bRed & bMask) >> nShift) << 2) | (((bGreen & bMask) >> nShift) << 1) |
-                            ((bBlue & bMask) >> nShift);
+        const UINT nIndex = (((bRed & bMask) >> nShift) << 2) |
+                            (((bGreen & bMask) >> nShift) << 1) | ((bBlue & bMask) >> nShift);
         ppSlot = &pNode->apChild[nIndex];
     }
 }

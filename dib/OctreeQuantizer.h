@@ -16,7 +16,7 @@ struct OctreeNode {
     std::uint64_t ullRed;
     std::uint64_t ullGreen;
     std::uint64_t ullBlue;
-    OctreeNode* apChild[8]; // indexed by 4 x red bit + 2 x green bit + blue bit of the level
+    OctreeNode* apChild[8];   // indexed by 4 x red bit + 2 x green bit + blue bit of the level
     OctreeNode* pNextInLevel; // next unmerged interior node of the same level
 };
 

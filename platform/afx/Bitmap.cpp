@@ -2,16 +2,12 @@
 
 #include "platform/afx/DC.h"
 
-const CRuntimeClass CBitmap::s_runtimeClass = {"CBitmap", sizeof(CBitmap),
-                                               &CGdiObject::s_runtimeClass,
-                                               &CreateObjectOf<CBitmap>};
+const CRuntimeClass CBitmap::s_runtimeClass = {
+    "CBitmap", sizeof(CBitmap), &CGdiObject::s_runtimeClass, &CreateObjectOf<CBitmap>};
 
 const CRuntimeClass* CBitmap::GetRuntimeClass() const { return &s_runtimeClass; }
 
-BOOL CBitmap::LoadBitmap(UINT nIDResource)
-{
-    return LoadBitmap(MAKEINTRESOURCE(nIDResource));
-}
+BOOL CBitmap::LoadBitmap(UINT nIDResource) { return LoadBitmap(MAKEINTRESOURCE(nIDResource)); }
 
 BOOL CBitmap::LoadBitmap(LPCTSTR lpszResourceName)
 {

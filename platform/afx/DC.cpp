@@ -65,10 +65,7 @@ BOOL CDC::Attach(HDC hDC)
     return TRUE;
 }
 
-HDC CDC::Detach()
-{
-    return std::exchange(m_hDC, nullptr);
-}
+HDC CDC::Detach() { return std::exchange(m_hDC, nullptr); }
 
 template <class T>
 T* CDC::Temporary(HGDIOBJ hObject)
@@ -103,15 +100,11 @@ CPen* CDC::SelectObject(CPen* pPen)
 
 CGdiObject* CDC::SelectObject(CGdiObject* pObject)
 {
-    return pObject != nullptr
-               ? Temporary<CGdiObject>(::SelectObject(m_hDC, pObject->m_hObject))
-               : nullptr;
+    return pObject != nullptr ? Temporary<CGdiObject>(::SelectObject(m_hDC, pObject->m_hObject))
+                              : nullptr;
 }
 
-HGDIOBJ CDC::SelectObject(HGDIOBJ hObject)
-{
-    return ::SelectObject(m_hDC, hObject);
-}
+HGDIOBJ CDC::SelectObject(HGDIOBJ hObject) { return ::SelectObject(m_hDC, hObject); }
 
 CGdiObject* CDC::SelectStockObject(int nIndex)
 {
@@ -164,13 +157,10 @@ BOOL CDC::TextOut(int x, int y, LPCTSTR lpszString, int nCount)
                        : FALSE;
 }
 
-BOOL CDC::TextOut(int x, int y, const CString& str)
-{
-    return TextOut(x, y, str, str.GetLength());
-}
+BOOL CDC::TextOut(int x, int y, const CString& str) { return TextOut(x, y, str, str.GetLength()); }
 
-BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR lpszString,
-                     UINT nCount, LPINT lpDxWidths)
+BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR lpszString, UINT nCount,
+                     LPINT lpDxWidths)
 {
     return ::ExtTextOut(m_hDC, x, y, nOptions, lpRect, lpszString, nCount, lpDxWidths);
 }
@@ -214,8 +204,8 @@ int CDC::GetClipBox(LPRECT lpRect) const { return ::GetClipBox(m_hDC, lpRect); }
 BOOL CDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc,
                  DWORD dwRop)
 {
-    return ::BitBlt(m_hDC, x, y, nWidth, nHeight, pSrcDC != nullptr ? pSrcDC->m_hDC : nullptr,
-                    xSrc, ySrc, dwRop);
+    return ::BitBlt(m_hDC, x, y, nWidth, nHeight, pSrcDC != nullptr ? pSrcDC->m_hDC : nullptr, xSrc,
+                    ySrc, dwRop);
 }
 
 BOOL CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc,

@@ -59,17 +59,10 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
                     -1);
     int flags = O_CLOEXEC;
     switch (nOpenFlags & kAccessMask) {
-    case modeRead:
-        flags |= O_RDONLY;
-        break;
-    case modeWrite:
-        flags |= O_WRONLY;
-        break;
-    case modeReadWrite:
-        flags |= O_RDWR;
-        break;
-    default:
-        return fail(CFileException::genericException, EINVAL);
+    case modeRead: flags |= O_RDONLY; break;
+    case modeWrite: flags |= O_WRONLY; break;
+    case modeReadWrite: flags |= O_RDWR; break;
+    default: return fail(CFileException::genericException, EINVAL);
     }
     if ((nOpenFlags & modeCreate) != 0)
         flags |= O_CREAT | ((nOpenFlags & modeNoTruncate) != 0 ? 0 : O_TRUNC);
@@ -162,17 +155,10 @@ ULONGLONG CFile::Seek(LONGLONG lOff, UINT nFrom)
     CheckOpen();
     int whence = SEEK_SET;
     switch (nFrom) {
-    case begin:
-        whence = SEEK_SET;
-        break;
-    case current:
-        whence = SEEK_CUR;
-        break;
-    case end:
-        whence = SEEK_END;
-        break;
-    default:
-        throw CFileException(CFileException::badSeek, EINVAL, m_strFileName);
+    case begin: whence = SEEK_SET; break;
+    case current: whence = SEEK_CUR; break;
+    case end: whence = SEEK_END; break;
+    default: throw CFileException(CFileException::badSeek, EINVAL, m_strFileName);
     }
     const off_t pos = ::lseek(m_nFd, static_cast<off_t>(lOff), whence);
     if (pos < 0) {

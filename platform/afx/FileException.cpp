@@ -60,46 +60,33 @@ const CRuntimeClass* CFileException::GetRuntimeClass() const { return &s_runtime
 
 CFileException::CFileException(int cause, LONG lOsError, LPCTSTR lpszFileName)
     : m_cause(cause), m_lOsError(lOsError), m_strFileName(lpszFileName)
-{
-}
+{}
 
 int CFileException::OsErrorToException(LONG lOsError)
 {
     switch (lOsError) {
-    case 0:
-        return none;
-    case ENOENT:
-        return fileNotFound;
+    case 0: return none;
+    case ENOENT: return fileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP:
-        return badPath;
+    case ELOOP: return badPath;
     case EMFILE:
-    case ENFILE:
-        return tooManyOpenFiles;
+    case ENFILE: return tooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR:
-        return accessDenied;
-    case EBADF:
-        return invalidFile;
-    case ESPIPE:
-        return badSeek;
-    case EIO:
-        return hardIO;
+    case EISDIR: return accessDenied;
+    case EBADF: return invalidFile;
+    case ESPIPE: return badSeek;
+    case EIO: return hardIO;
     case EBUSY:
-    case ETXTBSY:
-        return sharingViolation;
+    case ETXTBSY: return sharingViolation;
     case EDEADLK:
-    case ENOLCK:
-        return lockViolation;
+    case ENOLCK: return lockViolation;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-        return diskFull;
-    default:
-        return genericException;
+    case EFBIG: return diskFull;
+    default: return genericException;
     }
 }
 

@@ -61,6 +61,6 @@ public:
                          UINT* pnHelpContext = nullptr) const override;
 
     int m_cause;
-    LONG m_lOsError;      // the errno value, -1 when there is none
+    LONG m_lOsError;       // the errno value, -1 when there is none
     CString m_strFileName; // the file the error is about, empty when unknown
 };

@@ -2,16 +2,12 @@
 
 #include <utility>
 
-const CRuntimeClass CGdiObject::s_runtimeClass = {"CGdiObject", sizeof(CGdiObject),
-                                                  &CObject::s_runtimeClass,
-                                                  &CreateObjectOf<CGdiObject>};
+const CRuntimeClass CGdiObject::s_runtimeClass = {
+    "CGdiObject", sizeof(CGdiObject), &CObject::s_runtimeClass, &CreateObjectOf<CGdiObject>};
 
 const CRuntimeClass* CGdiObject::GetRuntimeClass() const { return &s_runtimeClass; }
 
-CGdiObject::~CGdiObject()
-{
-    DeleteObject();
-}
+CGdiObject::~CGdiObject() { DeleteObject(); }
 
 CGdiObject::CGdiObject(CGdiObject&& other) noexcept : CObject(), m_hObject(other.Detach()) {}
 
@@ -32,10 +28,7 @@ BOOL CGdiObject::Attach(HGDIOBJ hObject)
     return TRUE;
 }
 
-HGDIOBJ CGdiObject::Detach()
-{
-    return std::exchange(m_hObject, nullptr);
-}
+HGDIOBJ CGdiObject::Detach() { return std::exchange(m_hObject, nullptr); }
 
 BOOL CGdiObject::DeleteObject()
 {
@@ -44,17 +37,11 @@ BOOL CGdiObject::DeleteObject()
     return ::DeleteObject(Detach());
 }
 
-BOOL CGdiObject::CreateStockObject(int nIndex)
-{
-    return Attach(::GetStockObject(nIndex));
-}
+BOOL CGdiObject::CreateStockObject(int nIndex) { return Attach(::GetStockObject(nIndex)); }
 
 int CGdiObject::GetObject(int nCount, LPVOID lpObject) const
 {
     return ::GetObject(m_hObject, nCount, lpObject);
 }
 
-UINT CGdiObject::GetObjectType() const
-{
-    return ::GetObjectType(m_hObject);
-}
+UINT CGdiObject::GetObjectType() const { return ::GetObjectType(m_hObject); }

@@ -5,10 +5,7 @@ const CRuntimeClass CPen::s_runtimeClass = {"CPen", sizeof(CPen), &CGdiObject::s
 
 const CRuntimeClass* CPen::GetRuntimeClass() const { return &s_runtimeClass; }
 
-CPen::CPen(int nPenStyle, int nWidth, COLORREF crColor)
-{
-    CreatePen(nPenStyle, nWidth, crColor);
-}
+CPen::CPen(int nPenStyle, int nWidth, COLORREF crColor) { CreatePen(nPenStyle, nWidth, crColor); }
 
 BOOL CPen::CreatePen(int nPenStyle, int nWidth, COLORREF crColor)
 {

@@ -13,8 +13,7 @@ public:
     // The low word is x, the high word y, each a signed 16-bit number.
     CPoint(DWORD dwPoint)
         : POINT{static_cast<SHORT>(LOWORD(dwPoint)), static_cast<SHORT>(HIWORD(dwPoint))}
-    {
-    }
+    {}
 
     void Offset(int xOffset, int yOffset)
     {

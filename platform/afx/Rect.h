@@ -17,8 +17,7 @@ public:
     CRect(POINT point, SIZE size) : RECT{point.x, point.y, point.x + size.cx, point.y + size.cy} {}
     CRect(POINT topLeft, POINT bottomRight)
         : RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y}
-    {
-    }
+    {}
 
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
@@ -101,10 +100,9 @@ public:
     // result is FALSE.
     BOOL IntersectRect(LPCRECT lpRect1, LPCRECT lpRect2)
     {
-        const CRect overlap(std::max(lpRect1->left, lpRect2->left),
-                            std::max(lpRect1->top, lpRect2->top),
-                            std::min(lpRect1->right, lpRect2->right),
-                            std::min(lpRect1->bottom, lpRect2->bottom));
+        const CRect overlap(
+            std::max(lpRect1->left, lpRect2->left), std::max(lpRect1->top, lpRect2->top),
+            std::min(lpRect1->right, lpRect2->right), std::min(lpRect1->bottom, lpRect2->bottom));
         if (overlap.IsRectEmpty()) {
             SetRectEmpty();
             return FALSE;

@@ -13,8 +13,7 @@ public:
     // extent packed into a DWORD, as TabbedTextOut returns it).
     CSize(DWORD dwSize)
         : SIZE{static_cast<SHORT>(LOWORD(dwSize)), static_cast<SHORT>(HIWORD(dwSize))}
-    {
-    }
+    {}
 
     void SetSize(int CX, int CY)
     {

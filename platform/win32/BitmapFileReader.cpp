@@ -36,7 +36,7 @@ private:
 DWORD OpenErrorCode(int nErrno)
 {
     return (nErrno == EACCES || nErrno == EPERM || nErrno == EISDIR) ? ERROR_ACCESS_DENIED
-                                                                      : ERROR_FILE_NOT_FOUND;
+                                                                     : ERROR_FILE_NOT_FOUND;
 }
 
 // Reads the whole regular file at pszPath into data; false with the last-error code set.

@@ -87,7 +87,8 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
         if (!InRange(ys, src.nHeight))
             continue;
         // A row that repeats the source row of the row above copies that row's pixels.
-        const bool bRepeat = i > 0 && rows[static_cast<SIZE_T>(i - 1)] == rows[static_cast<SIZE_T>(i)] &&
+        const bool bRepeat = i > 0 &&
+                             rows[static_cast<SIZE_T>(i - 1)] == rows[static_cast<SIZE_T>(i)] &&
                              dst.wBitCount >= 8;
         for (const RECT& visible : target.visible) {
             if (yd < visible.top || yd >= visible.bottom)

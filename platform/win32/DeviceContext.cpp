@@ -88,10 +88,7 @@ RECT IntersectRects(const RECT& a, const RECT& b)
                 std::min(a.bottom, b.bottom)};
 }
 
-DeviceContext* FindDC(HDC h)
-{
-    return Contexts().Find(h);
-}
+DeviceContext* FindDC(HDC h) { return Contexts().Find(h); }
 
 bool GetDrawTarget(HDC hdc, DrawTarget& target)
 {
@@ -391,7 +388,4 @@ UINT SetDIBColorTable(HDC hdc, UINT iStart, UINT cEntries, const RGBQUAD* prgbq)
     return nCount;
 }
 
-SIZE_T DeviceContextCount()
-{
-    return Contexts().Count();
-}
+SIZE_T DeviceContextCount() { return Contexts().Count(); }

@@ -48,8 +48,7 @@ public:
     CPainter(const DrawTarget& target, COLORREF cr, int nRop2)
         : m_target(target), m_codec(target.pBitmap->format), m_nRop2(nRop2),
           m_dwValue(m_codec.ToValue(cr))
-    {
-    }
+    {}
 
     void Pixel(LONG x, LONG y) const
     {
@@ -198,8 +197,8 @@ void DrawTextRuns(const DrawTarget& target, POINT origin, SIZE extent,
         for (LONG i = 0; i < extent.cx; ++i) {
             const LONG x = origin.x + i;
             const LONG y = origin.y + j;
-            const bool bInside = x >= bounds.left && x < bounds.right && y >= bounds.top &&
-                                 y < bounds.bottom;
+            const bool bInside =
+                x >= bounds.left && x < bounds.right && y >= bounds.top && y < bounds.bottom;
             const COLORREF cr =
                 bOpaque || !bInside
                     ? dc.crBk
@@ -218,8 +217,8 @@ void DrawTextRuns(const DrawTarget& target, POINT origin, SIZE extent,
         s_pTextRenderer->DrawText(surface, run.x, 0, run.pText, run.nCount, dc.crText);
 
     for (const RECT& visible : target.visible) {
-        RECT part = IntersectRects(visible, RECT{origin.x, origin.y, origin.x + extent.cx,
-                                                 origin.y + extent.cy});
+        RECT part = IntersectRects(
+            visible, RECT{origin.x, origin.y, origin.x + extent.cx, origin.y + extent.cy});
         if (pLimit != nullptr)
             part = IntersectRects(part, *pLimit);
         for (LONG y = part.top; y < part.bottom; ++y) {
@@ -242,10 +241,7 @@ ITextRenderer* SetTextRenderer(ITextRenderer* pRenderer)
     return std::exchange(s_pTextRenderer, pRenderer);
 }
 
-ITextRenderer* GetTextRenderer()
-{
-    return s_pTextRenderer;
-}
+ITextRenderer* GetTextRenderer() { return s_pTextRenderer; }
 
 namespace {
 
@@ -318,8 +314,9 @@ BOOL LineTo(HDC hdc, int x, int y)
             return TRUE;
         // First and last coordinate painted along an axis, the end point left out.
         const auto span = [](LONG a, LONG b) {
-            return a < b ? std::pair<LONG, LONG>{a, b - 1}
-                         : a > b ? std::pair<LONG, LONG>{b + 1, a} : std::pair<LONG, LONG>{a, a};
+            return a < b   ? std::pair<LONG, LONG>{a, b - 1}
+                   : a > b ? std::pair<LONG, LONG>{b + 1, a}
+                           : std::pair<LONG, LONG>{a, a};
         };
         const auto [x0, x1] = span(from.x, to.x);
         const auto [y0, y1] = span(from.y, to.y);
@@ -340,11 +337,10 @@ BOOL LineTo(HDC hdc, int x, int y)
             return a.y != b.y ? a.y < b.y : a.x < b.x;
         };
         std::sort(covered.begin(), covered.end(), less);
-        covered.erase(std::unique(covered.begin(), covered.end(),
-                                  [](const POINT& a, const POINT& b) {
-                                      return a.x == b.x && a.y == b.y;
-                                  }),
-                      covered.end());
+        covered.erase(
+            std::unique(covered.begin(), covered.end(),
+                        [](const POINT& a, const POINT& b) { return a.x == b.x && a.y == b.y; }),
+            covered.end());
         points = std::move(covered);
     }
     for (const POINT& p : points)
@@ -388,8 +384,8 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
     return TRUE;
 }
 
-BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR lpString,
-                 UINT c, const INT* /*lpDx*/)
+BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCSTR lpString, UINT c,
+                 const INT* /*lpDx*/)
 {
     DrawTarget target;
     if (!GetDrawTarget(hdc, target))
@@ -427,8 +423,8 @@ LONG TabbedTextOutA(HDC hdc, int x, int y, LPCSTR lpString, int chCount, int nTa
         return 0;
     SIZE extent{0, 0};
     const std::vector<TextRun> runs =
-        LayOutTabbedText(*s_pTextRenderer, x, lpString, chCount, nTabPositions,
-                         lpnTabStopPositions, nTabOrigin, extent);
+        LayOutTabbedText(*s_pTextRenderer, x, lpString, chCount, nTabPositions, lpnTabStopPositions,
+                         nTabOrigin, extent);
     DrawTextRuns(target, target.pDC->ToDevice(x, y), extent, runs, nullptr);
     return static_cast<LONG>(MAKELONG(static_cast<WORD>(extent.cx), static_cast<WORD>(extent.cy)));
 }

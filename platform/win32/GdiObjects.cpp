@@ -104,8 +104,8 @@ int CopyScanLines(DibFormat dib, DibByte* pDib, BitmapObject& bitmap, UINT uStar
 {
     const LONG nFirst =
         static_cast<LONG>(std::min<UINT>(uStartScan, static_cast<UINT>(dib.nHeight)));
-    const LONG nEnd = static_cast<LONG>(std::min<std::int64_t>(
-        static_cast<std::int64_t>(uStartScan) + cScanLines, dib.nHeight));
+    const LONG nEnd = static_cast<LONG>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(uStartScan) + cScanLines, dib.nHeight));
     const bool bTopDown = dib.bTopDown;
     // From here on dib describes the buffer: the lines copied, top-down from its start.
     dib.bTopDown = true;
@@ -178,9 +178,9 @@ HBITMAP MakeBitmapFromPackedDib(const std::vector<BYTE>& dib, bool bSection)
     if (!ParsePackedDib(dib, fmt, nBitsOffset))
         return nullptr;
     const auto* pbmi = reinterpret_cast<const BITMAPINFO*>(dib.data());
-    const HBITMAP hBitmap = bSection ? CreateDIBSection(nullptr, pbmi, DIB_RGB_COLORS, nullptr,
-                                                        nullptr, 0)
-                                     : CreateBitmap(fmt.nWidth, fmt.nHeight, 1, 32, nullptr);
+    const HBITMAP hBitmap =
+        bSection ? CreateDIBSection(nullptr, pbmi, DIB_RGB_COLORS, nullptr, nullptr, 0)
+                 : CreateBitmap(fmt.nWidth, fmt.nHeight, 1, 32, nullptr);
     if (hBitmap == nullptr)
         return nullptr;
     if (SetDIBits(nullptr, hBitmap, 0, static_cast<UINT>(fmt.nHeight), dib.data() + nBitsOffset,
@@ -195,10 +195,7 @@ HBITMAP MakeBitmapFromPackedDib(const std::vector<BYTE>& dib, bool bSection)
 
 // ---- Internal lookups -----------------------------------------------------------------------
 
-GdiObject* FindGdiObject(HGDIOBJ h)
-{
-    return Objects().Find(h);
-}
+GdiObject* FindGdiObject(HGDIOBJ h) { return Objects().Find(h); }
 
 BitmapObject* FindBitmap(HBITMAP h)
 {
@@ -210,10 +207,7 @@ BitmapObject* FindBitmap(HBITMAP h)
     return &pObject->bitmap;
 }
 
-HBITMAP DefaultBitmap()
-{
-    return Stock().hDefaultBitmap;
-}
+HBITMAP DefaultBitmap() { return Stock().hDefaultBitmap; }
 
 DibFormat DeviceFormat(LONG cx, LONG cy)
 {
@@ -276,9 +270,8 @@ HBITMAP CreateDIBSection(HDC /*hdc*/, const BITMAPINFO* pbmi, UINT usage, void**
     BITMAPINFOHEADER bmih = pbmi->bmiHeader;
     bmih.biSize = sizeof(BITMAPINFOHEADER);
     bmih.biSizeImage = fmt.ImageSize();
-    bmih.biClrUsed = fmt.HasPalette() && bmih.biClrUsed != 0
-                         ? static_cast<DWORD>(fmt.colors.size())
-                         : 0;
+    bmih.biClrUsed =
+        fmt.HasPalette() && bmih.biClrUsed != 0 ? static_cast<DWORD>(fmt.colors.size()) : 0;
     const HBITMAP hBitmap = AddBitmap(std::move(fmt), true, &bmih);
     if (hBitmap != nullptr && ppvBits != nullptr)
         *ppvBits = FindBitmap(hBitmap)->pBits.get();
@@ -438,8 +431,8 @@ int SetDIBits(HDC /*hdc*/, HBITMAP hbm, UINT uStartScan, UINT cScanLines, const 
     }
     if (!ParseDibInfo(lpbmi, true, given))
         return 0;
-    return CopyScanLines(std::move(given), static_cast<const BYTE*>(lpvBits), *pBitmap,
-                         uStartScan, cScanLines);
+    return CopyScanLines(std::move(given), static_cast<const BYTE*>(lpvBits), *pBitmap, uStartScan,
+                         cScanLines);
 }
 
 BOOL DeleteObject(HGDIOBJ ho)
@@ -487,8 +480,10 @@ BOOL RegisterBitmapResource(UINT nID, const void* pData, SIZE_T nBytes)
         // bfOffBits (or right after the colour table when that offset is not usable).
         BITMAPINFOHEADER bmih{};
         std::memcpy(&bmih, pBytes + sizeof bfh, sizeof bmih);
-        const SIZE_T nInfo = sizeof bfh + DibColorTableOffset(bmih) + 4 * SIZE_T{DibColorCount(bmih)};
-        const SIZE_T nBits = bfh.bfOffBits >= nInfo && bfh.bfOffBits < nBytes ? bfh.bfOffBits : nInfo;
+        const SIZE_T nInfo =
+            sizeof bfh + DibColorTableOffset(bmih) + 4 * SIZE_T{DibColorCount(bmih)};
+        const SIZE_T nBits =
+            bfh.bfOffBits >= nInfo && bfh.bfOffBits < nBytes ? bfh.bfOffBits : nInfo;
         if (nInfo > nBytes) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
@@ -527,10 +522,7 @@ HPEN CreatePen(int iStyle, int cWidth, COLORREF color)
     return AddObject<HPEN>(MakePen(iStyle, cWidth, color));
 }
 
-HBRUSH CreateSolidBrush(COLORREF color)
-{
-    return AddObject<HBRUSH>(MakeBrush(false, color));
-}
+HBRUSH CreateSolidBrush(COLORREF color) { return AddObject<HBRUSH>(MakeBrush(false, color)); }
 
 HGDIOBJ GetStockObject(int i)
 {

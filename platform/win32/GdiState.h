@@ -67,8 +67,7 @@ struct DeviceContext {
     {
         const POINT a = ToDevice(x1, y1);
         const POINT b = ToDevice(x2, y2);
-        return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
-                    std::max(a.y, b.y)};
+        return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
     }
 };
 

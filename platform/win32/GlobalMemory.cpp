@@ -171,10 +171,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags)
     });
 }
 
-HANDLE GetProcessHeap()
-{
-    return const_cast<int*>(&s_nHeapTag);
-}
+HANDLE GetProcessHeap() { return const_cast<int*>(&s_nHeapTag); }
 
 LPVOID HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes)
 {
@@ -198,7 +195,4 @@ BOOL HeapFree(HANDLE hHeap, DWORD /*dwFlags*/, LPVOID lpMem)
     return TRUE;
 }
 
-SIZE_T GlobalBlockCount()
-{
-    return Blocks().Count();
-}
+SIZE_T GlobalBlockCount() { return Blocks().Count(); }

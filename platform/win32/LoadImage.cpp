@@ -21,8 +21,8 @@ HBITMAP MakeDeviceCopy(HBITMAP hSource)
     BitmapObject& copy = *FindBitmap(hCopy);
     CValueConverter convert(src, copy.format);
     for (LONG y = 0; y < src.nHeight; ++y)
-        ConvertPixels(src, pSource->pBits.get(), y, 0, copy.format,
-                      copy.pBits.get(), y, 0, src.nWidth, convert);
+        ConvertPixels(src, pSource->pBits.get(), y, 0, copy.format, copy.pBits.get(), y, 0,
+                      src.nWidth, convert);
     return hCopy;
 }
 

@@ -14,10 +14,8 @@ constexpr BYTE kDelta = 2;
 class CRlePainter {
 public:
     CRlePainter(bool bRle4, LONG nWidth, LONG nHeight, BYTE* pBits, std::size_t cbStride)
-        : m_bRle4(bRle4), m_nWidth(nWidth), m_nHeight(nHeight), m_pBits(pBits),
-          m_cbStride(cbStride)
-    {
-    }
+        : m_bRle4(bRle4), m_nWidth(nWidth), m_nHeight(nHeight), m_pBits(pBits), m_cbStride(cbStride)
+    {}
 
     bool AboveTop() const { return m_y >= m_nHeight; }
 

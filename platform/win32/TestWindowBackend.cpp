@@ -128,11 +128,10 @@ BOOL CTestWindowBackend::UpdateWindow(HWND hWnd)
         if (press.nAtRepaint <= m_nTotalRepaints)
             m_keysDown[static_cast<std::size_t>(press.vKey)] = true;
     }
-    m_pendingPresses.erase(std::remove_if(m_pendingPresses.begin(), m_pendingPresses.end(),
-                                          [this](const CKeyPress& p) {
-                                              return p.nAtRepaint <= m_nTotalRepaints;
-                                          }),
-                           m_pendingPresses.end());
+    m_pendingPresses.erase(
+        std::remove_if(m_pendingPresses.begin(), m_pendingPresses.end(),
+                       [this](const CKeyPress& p) { return p.nAtRepaint <= m_nTotalRepaints; }),
+        m_pendingPresses.end());
     return TRUE;
 }
 

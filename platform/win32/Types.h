@@ -174,7 +174,10 @@ constexpr BYTE GetBValue(COLORREF cr) { return static_cast<BYTE>(cr >> 16); }
 
 constexpr WORD LOWORD(DWORD dw) { return static_cast<WORD>(dw & 0xFFFF); }
 constexpr WORD HIWORD(DWORD dw) { return static_cast<WORD>(dw >> 16); }
-constexpr DWORD MAKELONG(WORD lo, WORD hi) { return static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16); }
+constexpr DWORD MAKELONG(WORD lo, WORD hi)
+{
+    return static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16);
+}
 
 // ---- Error codes --------------------------------------------------------------------------
 constexpr DWORD ERROR_SUCCESS = 0;

@@ -41,10 +41,7 @@ IWindowBackend* BackendOf(HWND hWnd)
 }
 
 // A window handle the backend gave back, kept only when it names a live window of the backend.
-HWND Checked(HWND hWnd)
-{
-    return IsWindow(hWnd) ? hWnd : nullptr;
-}
+HWND Checked(HWND hWnd) { return IsWindow(hWnd) ? hWnd : nullptr; }
 
 // Asks the backend of the window for one of its rectangles.
 BOOL AskForRect(HWND hWnd, LPRECT lpRect, BOOL (IWindowBackend::*pfnRect)(HWND, RECT*))
@@ -68,14 +65,10 @@ COLORREF IWindowBackend::GetSysColor(int nIndex) { return DefaultSysColor(nIndex
 COLORREF DefaultSysColor(int nIndex)
 {
     switch (nIndex) {
-    case COLOR_WINDOW:
-        return RGB(255, 255, 255);
-    case COLOR_WINDOWTEXT:
-        return RGB(0, 0, 0);
-    case COLOR_BTNFACE:
-        return RGB(240, 240, 240);
-    default:
-        return 0;
+    case COLOR_WINDOW: return RGB(255, 255, 255);
+    case COLOR_WINDOWTEXT: return RGB(0, 0, 0);
+    case COLOR_BTNFACE: return RGB(240, 240, 240);
+    default: return 0;
     }
 }
 

@@ -53,8 +53,7 @@ BOOL DestroyWindowHandle(HWND hWnd);
 class CWindowBackendScope {
 public:
     explicit CWindowBackendScope(IWindowBackend& backend) : m_pPrevious(SetWindowBackend(&backend))
-    {
-    }
+    {}
     ~CWindowBackendScope() { SetWindowBackend(m_pPrevious); }
     CWindowBackendScope(const CWindowBackendScope&) = delete;
     CWindowBackendScope& operator=(const CWindowBackendScope&) = delete;

@@ -21,7 +21,10 @@ struct Section {
     int nRows = 0;
     bool bBottomUp = true;
     size_t Size() const { return nRowBytes * size_t(nRows); }
-    const BYTE* Row(int y) const { return pBits + nRowBytes * size_t(bBottomUp ? nRows - 1 - y : y); }
+    const BYTE* Row(int y) const
+    {
+        return pBits + nRowBytes * size_t(bBottomUp ? nRows - 1 - y : y);
+    }
 };
 
 // A DIB section of the shape with random pixels that its format can name: indices inside the
@@ -31,8 +34,8 @@ Section MakeSection(const SDibShape& shape, std::mt19937& rng)
     const std::vector<BYTE> info = PackedDib(shape);
     Section s;
     void* pvBits = nullptr;
-    s.hBitmap = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &pvBits,
-                                 nullptr, 0);
+    s.hBitmap = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(info.data()),
+                                 DIB_RGB_COLORS, &pvBits, nullptr, 0);
     s.pBits = static_cast<BYTE*>(pvBits);
     s.nRowBytes = size_t(RowBytes(shape.nWidth, shape.wBits));
     s.nRows = Rows(shape.nHeight);
@@ -111,7 +114,8 @@ TEST(CreateFromBitmap, EverySectionFormatRoundTripsUnchanged)
                         << "row " << y << " counted from the top";
                 for (size_t i = 0; i < shape.table.size(); ++i) {
                     ASSERT_LT(i, dib.m_nColors);
-                    EXPECT_EQ(std::memcmp(&dib.m_pColorTable[i], &shape.table[i], 3), 0) << "entry " << i;
+                    EXPECT_EQ(std::memcmp(&dib.m_pColorTable[i], &shape.table[i], 3), 0)
+                        << "entry " << i;
                 }
                 if (f.dwCompression == BI_BITFIELDS) {
                     for (int i = 0; i < 3; ++i)
@@ -124,12 +128,14 @@ TEST(CreateFromBitmap, EverySectionFormatRoundTripsUnchanged)
 
                 // And the write really writes: one changed pixel comes out in the section alone.
                 const DWORD dwOld = dib.GetPixelValue(3, 1);
-                const DWORD dwNew = f.wBits == 1 ? 1 - dwOld : f.wBits <= 8 ? (dwOld + 1) % dib.m_nColors
-                                                                              : (dwOld ^ 0x0000001F);
+                const DWORD dwNew = f.wBits == 1   ? 1 - dwOld
+                                    : f.wBits <= 8 ? (dwOld + 1) % dib.m_nColors
+                                                   : (dwOld ^ 0x0000001F);
                 ASSERT_TRUE(dib.SetPixelValue(3, 1, dwNew));
                 ASSERT_TRUE(dib.CopyToBitmap(section.hBitmap));
                 for (int y = 0; y < section.nRows; ++y)
-                    ASSERT_EQ(std::memcmp(dib.m_ppRows[y], section.Row(y), section.nRowBytes), 0) << "row " << y;
+                    ASSERT_EQ(std::memcmp(dib.m_ppRows[y], section.Row(y), section.nRowBytes), 0)
+                        << "row " << y;
                 EXPECT_NE(std::memcmp(section.pBits, original.data(), original.size()), 0);
             }
             ExpectNothingLeft(before);
@@ -142,7 +148,8 @@ TEST(CreateFromBitmap, ADeviceBitmapReadsAsBitFieldsWithThePlatformsMasks)
     const Counts before;
     {
         // Top-down rows of 0x00RRGGBB words.
-        const DWORD pixels[2][3] = {{0x00FF0000, 0x0000FF00, 0x000000FF}, {0x00123456, 0x00000000, 0x00FFFFFF}};
+        const DWORD pixels[2][3] = {{0x00FF0000, 0x0000FF00, 0x000000FF},
+                                    {0x00123456, 0x00000000, 0x00FFFFFF}};
         CBitmap bitmap;
         bitmap.Attach(CreateBitmap(3, 2, 1, 32, pixels));
         ASSERT_NE(bitmap.GetSafeHandle(), nullptr);
@@ -157,19 +164,21 @@ TEST(CreateFromBitmap, ADeviceBitmapReadsAsBitFieldsWithThePlatformsMasks)
         EXPECT_EQ(pMasks[0], 0x00FF0000u);
         EXPECT_EQ(pMasks[1], 0x0000FF00u);
         EXPECT_EQ(pMasks[2], 0x000000FFu);
-        EXPECT_EQ(dib.m_pBits, reinterpret_cast<const BYTE*>(&h) + 52) << "the rows follow the masks";
+        EXPECT_EQ(dib.m_pBits, reinterpret_cast<const BYTE*>(&h) + 52)
+            << "the rows follow the masks";
         EXPECT_GE(GlobalSize(dib.m_hDib), 52u + 24u);
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 3; ++x) {
                 const DWORD v = pixels[y][x];
-                EXPECT_EQ(dib.GetPixel(x, y), RGB(BYTE(v >> 16), BYTE(v >> 8), BYTE(v))) << x << ", " << y;
+                EXPECT_EQ(dib.GetPixel(x, y), RGB(BYTE(v >> 16), BYTE(v >> 8), BYTE(v)))
+                    << x << ", " << y;
             }
 
         ASSERT_TRUE(dib.SetPixel(1, 1, RGB(1, 2, 3)));
         ASSERT_TRUE(dib.CopyToBitmap(&bitmap));
         LONG lStride = 0;
-        const auto* pSurface = static_cast<const BYTE*>(GetDeviceBitmapSurface(
-            static_cast<HBITMAP>(bitmap.GetSafeHandle()), &lStride));
+        const auto* pSurface = static_cast<const BYTE*>(
+            GetDeviceBitmapSurface(static_cast<HBITMAP>(bitmap.GetSafeHandle()), &lStride));
         ASSERT_NE(pSurface, nullptr);
         DWORD dwWritten = 0;
         std::memcpy(&dwWritten, pSurface + lStride + 4, 4);
@@ -201,7 +210,12 @@ TEST(CreateFromBitmap, ReportsEachRefusalWithItsCodeAndLeavesNothingBehind)
     const HGLOBAL hAttached = attached.m_hDib;
     const DWORD dwPixel = attached.GetPixelValue(1, 1);
 
-    struct Case { const char* name; CDibData* pDib; CBitmap* pBitmap; DWORD dwError; };
+    struct Case {
+        const char* name;
+        CDibData* pDib;
+        CBitmap* pBitmap;
+        DWORD dwError;
+    };
     CDibData empty;
     const Case cases[] = {
         {"null bitmap", &empty, nullptr, ERROR_INVALID_PARAMETER},
@@ -242,7 +256,12 @@ TEST(CopyToBitmap, ReportsEachRefusalWithItsCodeAndNeverTakesTheHandle)
     ASSERT_TRUE(attached.CreateFromBitmap(&valid));
 
     const DWORD dwUntouched = 0xC0DE;
-    struct Case { const char* name; const CDibData* pDib; CBitmap* pBitmap; DWORD dwError; };
+    struct Case {
+        const char* name;
+        const CDibData* pDib;
+        CBitmap* pBitmap;
+        DWORD dwError;
+    };
     const Case cases[] = {
         {"empty, null bitmap", &empty, nullptr, ERROR_INVALID_PARAMETER},
         {"empty, no handle", &empty, &noHandle, ERROR_INVALID_HANDLE},
@@ -264,7 +283,8 @@ TEST(CopyToBitmap, ReportsEachRefusalWithItsCodeAndNeverTakesTheHandle)
     EXPECT_FALSE(attached.CopyToBitmap(HBITMAP{nullptr}));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
     EXPECT_TRUE(attached.CopyToBitmap(section.hBitmap));
-    EXPECT_EQ(GetObjectType(section.hBitmap), DWORD(OBJ_BITMAP)) << "the handle form neither deletes";
+    EXPECT_EQ(GetObjectType(section.hBitmap), DWORD(OBJ_BITMAP))
+        << "the handle form neither deletes";
     EXPECT_EQ(valid.GetSafeHandle(), section.hBitmap) << "nor keeps the handle";
     ExpectNothingLeft(before);
 }
@@ -293,7 +313,8 @@ TEST(CopyToBitmap, ATallerTargetGetsOnlyTheRowsTheDibHas)
     EXPECT_TRUE(dib.CopyToBitmap(&targetBitmap));
     EXPECT_EQ(std::memcmp(target.Row(0), source.Row(0), 16), 0);
     EXPECT_EQ(std::memcmp(target.Row(1), source.Row(1), 16), 0);
-    EXPECT_EQ(std::memcmp(target.Row(2), before.data() + 32, 4 * 16), 0) << "rows below the DIB's stay";
+    EXPECT_EQ(std::memcmp(target.Row(2), before.data() + 32, 4 * 16), 0)
+        << "rows below the DIB's stay";
 }
 
 } // namespace

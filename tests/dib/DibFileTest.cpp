@@ -57,12 +57,13 @@ void Append(std::vector<BYTE>& out, const void* pData, size_t nBytes)
 // A ".bmp" file: the file header, the packed DIB's header, masks and table, nGap filler bytes,
 // then the pixel bytes; bfOffBits points at the pixels.
 std::vector<BYTE> BmpFile(const BITMAPINFOHEADER& header, const std::vector<RGBQUAD>& table,
-                          const std::vector<BYTE>& pixels, size_t nGap = 0, const DWORD* pMasks = nullptr)
+                          const std::vector<BYTE>& pixels, size_t nGap = 0,
+                          const DWORD* pMasks = nullptr)
 {
     BITMAPFILEHEADER fileHeader{};
     fileHeader.bfType = BITMAP_FILE_TYPE;
-    fileHeader.bfOffBits = DWORD(sizeof(fileHeader) + sizeof(header) + (pMasks != nullptr ? 12 : 0) +
-                                 4 * table.size() + nGap);
+    fileHeader.bfOffBits = DWORD(sizeof(fileHeader) + sizeof(header) +
+                                 (pMasks != nullptr ? 12 : 0) + 4 * table.size() + nGap);
     fileHeader.bfSize = DWORD(fileHeader.bfOffBits + pixels.size());
     std::vector<BYTE> file;
     Append(file, &fileHeader, sizeof(fileHeader));
@@ -75,8 +76,8 @@ std::vector<BYTE> BmpFile(const BITMAPINFOHEADER& header, const std::vector<RGBQ
     return file;
 }
 
-BITMAPINFOHEADER Header(LONG nWidth, LONG nHeight, WORD wBits, DWORD dwCompression = BI_RGB, DWORD dwClrUsed = 0,
-                        DWORD dwSizeImage = 0)
+BITMAPINFOHEADER Header(LONG nWidth, LONG nHeight, WORD wBits, DWORD dwCompression = BI_RGB,
+                        DWORD dwClrUsed = 0, DWORD dwSizeImage = 0)
 {
     BITMAPINFOHEADER h{};
     h.biSize = sizeof(h);
@@ -103,7 +104,8 @@ const BYTE* SectionRow(const DIBSECTION& ds, int y)
 {
     const int nRows = Rows(ds.dsBmih.biHeight);
     const size_t nRowBytes = size_t(RowBytes(ds.dsBmih.biWidth, ds.dsBmih.biBitCount));
-    return static_cast<const BYTE*>(ds.dsBm.bmBits) + nRowBytes * size_t(ds.dsBmih.biHeight > 0 ? nRows - 1 - y : y);
+    return static_cast<const BYTE*>(ds.dsBm.bmBits) +
+           nRowBytes * size_t(ds.dsBmih.biHeight > 0 ? nRows - 1 - y : y);
 }
 
 // The object's picture and the section's, colour by colour; the section is read back through a
@@ -126,8 +128,9 @@ const BYTE* SectionRow(const DIBSECTION& ds, int y)
             const COLORREF a = ReadPixelColor(dib, x, y);
             const COLORREF b = ReadPixelColor(section, x, y);
             if (a != b)
-                return ::testing::AssertionFailure() << "first difference at (" << x << ", " << y << "): object "
-                                                     << std::hex << a << ", section " << b;
+                return ::testing::AssertionFailure()
+                       << "first difference at (" << x << ", " << y << "): object " << std::hex << a
+                       << ", section " << b;
         }
     return ::testing::AssertionSuccess();
 }
@@ -162,7 +165,8 @@ TEST(LoadBitmapFile, EveryCorpusAndSampleFileLoadsOrIsRefusedAndAgreesWithItsSec
 {
     // The corpus, and the program's own sample pictures (2-bit and run-length ones among them).
     std::vector<fs::path> files;
-    for (const fs::path& folder : {fs::path(BRIMLO_CORPUS_DIR), fs::path(BRIMLO_SOURCE_DIR) / "samples"})
+    for (const fs::path& folder :
+         {fs::path(BRIMLO_CORPUS_DIR), fs::path(BRIMLO_SOURCE_DIR) / "samples"})
         for (const auto& entry : fs::recursive_directory_iterator(folder))
             if (entry.is_regular_file() && entry.path().extension() == ".bmp")
                 files.push_back(entry.path());
@@ -211,7 +215,8 @@ TEST(LoadBitmapFile, RunLengthFilesHoldTheirDecompressedRows)
     ASSERT_EQ(rle8.size(), 96u);
     // RLE4, 5 x 3: an encoded run, an absolute run padded to a word, a delta two columns right,
     // an encoded run, end of bitmap.
-    const std::vector<BYTE> rle4 = {5, 0x12, 0, 0, 0, 5, 0x34, 0x56, 0x70, 0x00, 0, 0, 0, 2, 2, 0, 2, 0x66, 0, 1};
+    const std::vector<BYTE> rle4 = {5, 0x12, 0, 0, 0, 5, 0x34, 0x56, 0x70, 0x00,
+                                    0, 0,    0, 2, 2, 0, 2,    0x66, 0,    1};
     struct Case {
         const char* name;
         BITMAPINFOHEADER header;
@@ -225,7 +230,10 @@ TEST(LoadBitmapFile, RunLengthFilesHoldTheirDecompressedRows)
             expected8[size_t(y)].push_back(DWORD(8 * (7 - y) + x)); // the file's rows are bottom-up
     const Case cases[] = {
         {"RLE8 of 96 bytes", Header(8, 8, 8, BI_RLE8, 64, 96), Greys(64), rle8, expected8},
-        {"RLE4 with a delta", Header(5, 3, 4, BI_RLE4, 8, DWORD(rle4.size())), Greys(8), rle4,
+        {"RLE4 with a delta",
+         Header(5, 3, 4, BI_RLE4, 8, DWORD(rle4.size())),
+         Greys(8),
+         rle4,
          {{0, 0, 6, 6, 0}, {3, 4, 5, 6, 7}, {1, 2, 1, 2, 1}}},
     };
     for (const Case& c : cases) {
@@ -239,7 +247,8 @@ TEST(LoadBitmapFile, RunLengthFilesHoldTheirDecompressedRows)
             ExpectDecompressed(dib, hSection);
             for (size_t y = 0; y < c.expected.size(); ++y)
                 for (size_t x = 0; x < c.expected[y].size(); ++x)
-                    EXPECT_EQ(dib.GetPixelValue(int(x), int(y)), c.expected[y][x]) << "(" << x << ", " << y << ")";
+                    EXPECT_EQ(dib.GetPixelValue(int(x), int(y)), c.expected[y][x])
+                        << "(" << x << ", " << y << ")";
             EXPECT_EQ(dib.m_nColors, c.header.biClrUsed);
             EXPECT_TRUE(DeleteObject(hSection));
         }
@@ -250,7 +259,8 @@ TEST(LoadBitmapFile, RunLengthFilesHoldTheirDecompressedRows)
 TEST(LoadBitmapFile, ATwoBitFileComesBackAtFourBitsWithItsColours)
 {
     CTempFolder folder;
-    const std::vector<RGBQUAD> table = {Quad(10, 20, 30), Quad(200, 0, 0), Quad(0, 150, 0), Quad(1, 2, 250)};
+    const std::vector<RGBQUAD> table = {Quad(10, 20, 30), Quad(200, 0, 0), Quad(0, 150, 0),
+                                        Quad(1, 2, 250)};
     // 5 x 2, bottom-up: stored row 0 is the picture's bottom row. Indices 0 1 2 3 0 / 3 3 2 1 1.
     const std::vector<BYTE> pixels = {0xF9, 0x40, 0, 0, 0x1B, 0x00, 0, 0};
     const std::string path = folder.Write("two.bmp", BmpFile(Header(5, 2, 2), table, pixels));
@@ -265,7 +275,8 @@ TEST(LoadBitmapFile, ATwoBitFileComesBackAtFourBitsWithItsColours)
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 5; ++x) {
                 const RGBQUAD& q = table[expected[y][x]];
-                EXPECT_EQ(dib.GetPixel(x, y), RGB(q.rgbRed, q.rgbGreen, q.rgbBlue)) << "(" << x << ", " << y << ")";
+                EXPECT_EQ(dib.GetPixel(x, y), RGB(q.rgbRed, q.rgbGreen, q.rgbBlue))
+                    << "(" << x << ", " << y << ")";
             }
         DIBSECTION ds{};
         ASSERT_NE(GetObjectA(hSection, sizeof(ds), &ds), 0);
@@ -292,17 +303,22 @@ TEST(LoadBitmapFile, TakesThePixelsFromBfOffBitsWhenTheyStartLaterAndFit)
     std::vector<BYTE> tooFar = BmpFile(Header(4, 2, 8, BI_RGB, 4), table, pixels8, 0);
     // bfOffBits beyond the end of the rows in the file: the pixels follow the table as before.
     reinterpret_cast<BITMAPFILEHEADER*>(tooFar.data())->bfOffBits += 64;
-    const auto Colour = [&](size_t i) { return RGB(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue); };
+    const auto Colour = [&](size_t i) {
+        return RGB(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue);
+    };
     const Case cases[] = {
-        {"8 bits, 100-byte gap", BmpFile(Header(4, 2, 8, BI_RGB, 4), table, pixels8, 100), Colour(0), Colour(1)},
-        {"8 bits, no gap", BmpFile(Header(4, 2, 8, BI_RGB, 4), table, pixels8, 0), Colour(0), Colour(1)},
+        {"8 bits, 100-byte gap", BmpFile(Header(4, 2, 8, BI_RGB, 4), table, pixels8, 100),
+         Colour(0), Colour(1)},
+        {"8 bits, no gap", BmpFile(Header(4, 2, 8, BI_RGB, 4), table, pixels8, 0), Colour(0),
+         Colour(1)},
         // Uncompressed rows are moved whole, whatever biSizeImage says they take.
-        {"8 bits, gap, biSizeImage below the rows", BmpFile(Header(4, 2, 8, BI_RGB, 4, 4), table, pixels8, 100),
-         Colour(0), Colour(1)},
-        {"8 bits, gap, biSizeImage past the file", BmpFile(Header(4, 2, 8, BI_RGB, 4, 12), table, pixels8, 100),
-         Colour(0), Colour(1)},
+        {"8 bits, gap, biSizeImage below the rows",
+         BmpFile(Header(4, 2, 8, BI_RGB, 4, 4), table, pixels8, 100), Colour(0), Colour(1)},
+        {"8 bits, gap, biSizeImage past the file",
+         BmpFile(Header(4, 2, 8, BI_RGB, 4, 12), table, pixels8, 100), Colour(0), Colour(1)},
         {"8 bits, offset past the file", tooFar, Colour(0), Colour(1)},
-        {"24 bits with a colour table", BmpFile(Header(2, 2, 24), table, pixels24, 0), RGB(9, 8, 7), RGB(6, 5, 4)},
+        {"24 bits with a colour table", BmpFile(Header(2, 2, 24), table, pixels24, 0), RGB(9, 8, 7),
+         RGB(6, 5, 4)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -320,17 +336,20 @@ TEST(LoadBitmapFile, TakesThePixelsFromBfOffBitsWhenTheyStartLaterAndFit)
     }
 
     // The corpus pairs of the same picture with and without a gap.
-    const std::pair<const char*, const char*> pairs[] = {{"bmpsuite-2.8/q/pal8offs.bmp", "bmpsuite-2.8/g/pal8.bmp"},
-                                                         {"bmpsuite-2.8/g/rgb24pal.bmp", "bmpsuite-2.8/g/rgb24.bmp"}};
+    const std::pair<const char*, const char*> pairs[] = {
+        {"bmpsuite-2.8/q/pal8offs.bmp", "bmpsuite-2.8/g/pal8.bmp"},
+        {"bmpsuite-2.8/g/rgb24pal.bmp", "bmpsuite-2.8/g/rgb24.bmp"}};
     for (const auto& [gapped, plain] : pairs) {
         SCOPED_TRACE(gapped);
         CDibData a;
         CDibData b;
-        const HBITMAP hA = a.LoadBitmapFile((fs::path(BRIMLO_CORPUS_DIR) / gapped).string().c_str());
+        const HBITMAP hA =
+            a.LoadBitmapFile((fs::path(BRIMLO_CORPUS_DIR) / gapped).string().c_str());
         const HBITMAP hB = b.LoadBitmapFile((fs::path(BRIMLO_CORPUS_DIR) / plain).string().c_str());
         ASSERT_NE(hA, nullptr);
         ASSERT_NE(hB, nullptr);
-        EXPECT_TRUE(SameColours(a, hB)) << "the gapped file's object shows the plain file's picture";
+        EXPECT_TRUE(SameColours(a, hB))
+            << "the gapped file's object shows the plain file's picture";
         DeleteObject(hA);
         DeleteObject(hB);
     }
@@ -342,7 +361,8 @@ TEST(LoadBitmapFile, TakesThePixelsFromBfOffBitsWhenTheyStartLaterAndFit)
 TEST(LoadBitmapFile, LyingBytesAreLoadedOrRefusedCleanly)
 {
     CTempFolder folder;
-    const std::vector<BYTE> rle = {3, 1, 0, 3, 5, 6, 7, 0, 0, 0, 0, 2, 1, 1, 2, 9, 0, 0, 4, 2, 0, 1};
+    const std::vector<BYTE> rle = {3, 1, 0, 3, 5, 6, 7, 0, 0, 0, 0,
+                                   2, 1, 1, 2, 9, 0, 0, 4, 2, 0, 1};
     const std::vector<std::vector<BYTE>> seeds = {
         BmpFile(Header(5, 3, 8, BI_RGB, 4), Greys(4), std::vector<BYTE>(24, 2), 8),
         BmpFile(Header(5, -3, 4, BI_RGB, 0), Greys(16), std::vector<BYTE>(12, 0x12)),
@@ -368,7 +388,8 @@ TEST(LoadBitmapFile, LyingBytesAreLoadedOrRefusedCleanly)
                 std::vector<BYTE> file = seed;
                 file[i] = value;
                 const std::string path = folder.Write("lie.bmp", file);
-                SCOPED_TRACE(testing::Message() << "seed " << n << ", byte " << i << " = " << int(value));
+                SCOPED_TRACE(testing::Message()
+                             << "seed " << n << ", byte " << i << " = " << int(value));
                 ++nFiles;
                 CDibData dib;
                 const HBITMAP hSection = dib.LoadBitmapFile(path.c_str());
@@ -393,7 +414,8 @@ TEST(LoadBitmapFile, LyingBytesAreLoadedOrRefusedCleanly)
 TEST(LoadBitmapFile, RefusalsLeaveTheObjectAsItWasAndNothingAllocated)
 {
     CTempFolder folder;
-    const std::vector<BYTE> good = BmpFile(Header(2, 2, 8, BI_RGB, 2), Greys(2), {0, 1, 0, 0, 1, 0, 0, 0});
+    const std::vector<BYTE> good =
+        BmpFile(Header(2, 2, 8, BI_RGB, 2), Greys(2), {0, 1, 0, 0, 1, 0, 0, 0});
     std::vector<BYTE> notBm = good;
     notBm[0] = 'B';
     notBm[1] = 'A';
@@ -403,7 +425,11 @@ TEST(LoadBitmapFile, RefusalsLeaveTheObjectAsItWasAndNothingAllocated)
     const std::string corpus = BRIMLO_CORPUS_DIR;
 
     const DWORD dwUntouched = 0xC0DE;
-    struct Case { const char* name; std::string path; DWORD dwError; };
+    struct Case {
+        const char* name;
+        std::string path;
+        DWORD dwError;
+    };
     const Case cases[] = {
         {"missing file", folder.Write("x", {}) + ".missing", 0},
         {"13 bytes", folder.Write("tiny.bmp", tiny), dwUntouched},
@@ -474,9 +500,13 @@ TEST(CreateSectionBitmap, MakesASectionOfThePictureAndWidensTwoBits)
     EXPECT_EQ(GetLastError(), 0u);
 
     std::mt19937 rng(9);
-    struct Case { WORD wBits; LONG nHeight; WORD wSectionBits; };
-    const Case cases[] = {{1, 3, 1},   {2, 3, 4},    {2, -3, 4},    {4, -3, 4},
-                          {8, 3, 8},   {16, 3, 16},  {24, -3, 24},  {32, 3, 32}};
+    struct Case {
+        WORD wBits;
+        LONG nHeight;
+        WORD wSectionBits;
+    };
+    const Case cases[] = {{1, 3, 1}, {2, 3, 4},   {2, -3, 4},   {4, -3, 4},
+                          {8, 3, 8}, {16, 3, 16}, {24, -3, 24}, {32, 3, 32}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.wBits << " bits, height " << c.nHeight);
         SDibShape shape;
@@ -496,14 +526,16 @@ TEST(CreateSectionBitmap, MakesASectionOfThePictureAndWidensTwoBits)
                     colours.push_back(pDib->GetPixel(x, y));
             const HBITMAP hSection = pDib->CreateSectionBitmap();
             ASSERT_NE(hSection, nullptr);
-            EXPECT_EQ(pDib->m_wBitCount, c.wSectionBits) << "the object holds what the section holds";
+            EXPECT_EQ(pDib->m_wBitCount, c.wSectionBits)
+                << "the object holds what the section holds";
             EXPECT_EQ(pDib->m_pInfoHeader->biHeight, c.nHeight);
             DIBSECTION ds{};
             ASSERT_NE(GetObjectA(hSection, sizeof(ds), &ds), 0);
             EXPECT_EQ(ds.dsBmih.biBitCount, c.wSectionBits);
             for (int y = 0; y < 3; ++y)
                 for (int x = 0; x < 7; ++x)
-                    EXPECT_EQ(pDib->GetPixel(x, y), colours[size_t(7 * y + x)]) << "(" << x << ", " << y << ")";
+                    EXPECT_EQ(pDib->GetPixel(x, y), colours[size_t(7 * y + x)])
+                        << "(" << x << ", " << y << ")";
             EXPECT_TRUE(SameColours(*pDib, hSection));
             EXPECT_TRUE(DeleteObject(hSection));
         }

@@ -44,14 +44,16 @@ TEST(DibPixels, PixelValuesMatchThePixelModelAtEveryDepth)
                 const int x = column(rng), y = row(rng);
                 const DWORD v = value(rng);
                 const bool bInside = x >= 0 && x < nWidth && y >= 0 && y < nHeight;
-                SCOPED_TRACE(::testing::Message() << wBits << " bits, " << nWidth << " x " << nSign * nHeight
-                                                  << ": pixel (" << x << ", " << y << ") value " << v);
+                SCOPED_TRACE(::testing::Message()
+                             << wBits << " bits, " << nWidth << " x " << nSign * nHeight
+                             << ": pixel (" << x << ", " << y << ") value " << v);
                 if (bInside)
                     ModelSet(model.data() + (RawRow(*pDib, y) - pBlock), wBits, x, v);
                 ASSERT_EQ(pDib->SetPixelValue(x, y, v), bInside ? TRUE : FALSE);
                 ASSERT_TRUE(SameBytes(BlockBytes(*pDib), model));
                 const int xRead = column(rng), yRead = row(rng);
-                const bool bReadInside = xRead >= 0 && xRead < nWidth && yRead >= 0 && yRead < nHeight;
+                const bool bReadInside =
+                    xRead >= 0 && xRead < nWidth && yRead >= 0 && yRead < nHeight;
                 ASSERT_EQ(pDib->GetPixelValue(xRead, yRead),
                           bReadInside ? ModelGet(RawRow(*pDib, yRead), wBits, xRead) : kNone)
                     << "read at (" << xRead << ", " << yRead << ")";
@@ -69,8 +71,8 @@ TEST(DibPixels, SubBytePixelsArePackedFromTheTopBit)
         BYTE before, after; // byte x * bits / 8 of the row
     };
     const Case cases[] = {
-        {1, 9, 1, 0x00, 0x40}, {1, 9, 0, 0xFF, 0xBF}, {1, 9, 2, 0xFF, 0xBF}, // the low bit only
-        {2, 5, 3, 0x00, 0x30}, {2, 7, 6, 0xFF, 0xFE}, {4, 2, 0x7, 0x00, 0x70},
+        {1, 9, 1, 0x00, 0x40},    {1, 9, 0, 0xFF, 0xBF}, {1, 9, 2, 0xFF, 0xBF}, // the low bit only
+        {2, 5, 3, 0x00, 0x30},    {2, 7, 6, 0xFF, 0xFE}, {4, 2, 0x7, 0x00, 0x70},
         {4, 3, 0x1A, 0xFF, 0xFA},
     };
     for (const Case& c : cases) {
@@ -115,23 +117,26 @@ TEST(DibPixels, ColorsAndValuesThroughTheChannelLayout)
         const char* name;
         SDibShape shape;
         COLORREF cr;
-        DWORD value;       // ColorToValue(cr)
-        COLORREF crBack;   // ValueToColor(value)
+        DWORD value;     // ColorToValue(cr)
+        COLORREF crBack; // ValueToColor(value)
     };
     const Case cases[] = {
         {"24 bits red", DibShape(4, 1, 24), 0x000000FF, 0x00FF0000, 0x000000FF},
         {"32 bits BI_RGB", DibShape(4, 1, 32), 0x00563412, 0x00123456, 0x00563412},
         {"16 bits 5-5-5 white", DibShape(4, 1, 16), 0x00FFFFFF, 0x7FFF, 0x00F8F8F8},
-        {"16 bits 5-6-5", MaskedShape(16, 0xF800, 0x07E0, 0x001F), RGB(0x80, 0x40, 0x20), 0x8204, RGB(0x80, 0x40, 0x20)},
-        {"16 bits 5-6-5 white", MaskedShape(16, 0xF800, 0x07E0, 0x001F), 0x00FFFFFF, 0xFFFF, 0x00F8FCF8},
+        {"16 bits 5-6-5", MaskedShape(16, 0xF800, 0x07E0, 0x001F), RGB(0x80, 0x40, 0x20), 0x8204,
+         RGB(0x80, 0x40, 0x20)},
+        {"16 bits 5-6-5 white", MaskedShape(16, 0xF800, 0x07E0, 0x001F), 0x00FFFFFF, 0xFFFF,
+         0x00F8FCF8},
         // A zero green mask: green has no place, so it must not land in blue.
         {"16 bits without green", MaskedShape(16, 0xF800, 0, 0x001F), RGB(0, 0xFF, 0), 0, 0},
-        {"16 bits without green, blue", MaskedShape(16, 0xF800, 0, 0x001F), RGB(0, 0xFF, 0xFF), 0x1F, RGB(0, 0, 0xF8)},
+        {"16 bits without green, blue", MaskedShape(16, 0xF800, 0, 0x001F), RGB(0, 0xFF, 0xFF),
+         0x1F, RGB(0, 0, 0xF8)},
         // Channels of 10 bits are read and written through their top 8 bits.
-        {"32 bits 10-10-10", MaskedShape(32, 0x3FF00000, 0x000FFC00, 0x000003FF), RGB(0xFF, 0x80, 0x01), 0x3FC80004,
-         RGB(0xFF, 0x80, 0x01)},
-        {"32 bits 8-8-8 masks", MaskedShape(32, 0x000000FF, 0x0000FF00, 0x00FF0000), RGB(1, 2, 3), 0x00030201,
-         RGB(1, 2, 3)},
+        {"32 bits 10-10-10", MaskedShape(32, 0x3FF00000, 0x000FFC00, 0x000003FF),
+         RGB(0xFF, 0x80, 0x01), 0x3FC80004, RGB(0xFF, 0x80, 0x01)},
+        {"32 bits 8-8-8 masks", MaskedShape(32, 0x000000FF, 0x0000FF00, 0x00FF0000), RGB(1, 2, 3),
+         0x00030201, RGB(1, 2, 3)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -56,7 +56,8 @@ int ModelScan(bool bRight, bool bEqual, const CDibData& dib, int x, int y, int n
     const BITMAPINFOHEADER& h = *dib.m_pInfoHeader;
     const int nWidth = h.biWidth;
     const int nNone = bRight ? nBound + 1 : nBound - 1;
-    if (nBound < 0 || x < 0 || x >= nWidth || y < 0 || y >= int(Rows(h.biHeight)) || v == kNone || nBound >= nWidth)
+    if (nBound < 0 || x < 0 || x >= nWidth || y < 0 || y >= int(Rows(h.biHeight)) || v == kNone ||
+        nBound >= nWidth)
         return nNone;
     if (bRight ? x > nBound : x < nBound)
         return x;
@@ -70,13 +71,15 @@ int ModelScan(bool bRight, bool bEqual, const CDibData& dib, int x, int y, int n
 
 // Paints every row with runs of the palette's first nValues values, up to nMaxRun pixels long,
 // so that scans travel across bytes and windows.
-void PaintRuns(const CDibData& dib, std::mt19937& rng, const DWORD* pPalette, int nValues, int nMaxRun)
+void PaintRuns(const CDibData& dib, std::mt19937& rng, const DWORD* pPalette, int nValues,
+               int nMaxRun)
 {
     const BITMAPINFOHEADER& h = *dib.m_pInfoHeader;
     for (int y = 0; y < int(Rows(h.biHeight)); ++y) {
         for (int x = 0; x < h.biWidth;) {
             const DWORD v = pPalette[std::uniform_int_distribution<int>(0, nValues - 1)(rng)];
-            for (int n = std::uniform_int_distribution<int>(1, nMaxRun)(rng); n > 0 && x < h.biWidth; --n)
+            for (int n = std::uniform_int_distribution<int>(1, nMaxRun)(rng);
+                 n > 0 && x < h.biWidth; --n)
                 ModelSet(RawRow(dib, y), h.biBitCount, x++, v);
         }
     }
@@ -85,7 +88,8 @@ void PaintRuns(const CDibData& dib, std::mt19937& rng, const DWORD* pPalette, in
 int Scan(const CDibData& dib, bool bRight, bool bEqual, int x, int y, int nBound, DWORD v)
 {
     if (bRight)
-        return bEqual ? dib.ScanRightEqual(x, y, nBound, v) : dib.ScanRightNotEqual(x, y, nBound, v);
+        return bEqual ? dib.ScanRightEqual(x, y, nBound, v)
+                      : dib.ScanRightNotEqual(x, y, nBound, v);
     return bEqual ? dib.ScanLeftEqual(x, y, nBound, v) : dib.ScanLeftNotEqual(x, y, nBound, v);
 }
 
@@ -113,9 +117,10 @@ TEST(DibSpans, FillSpanMatchesThePixelModelAtEveryDepth)
                     const int x1 = column(rng), y = row(rng);
                     const int x2 = nCall % 2 == 0 ? column(rng) : x1 + shortRun(rng);
                     const DWORD v = RandomSpanValue(rng, wBits, RandomBits(rng, wBits));
-                    SCOPED_TRACE(::testing::Message() << wBits << " bits, width " << nWidth << ", height "
-                                                      << nSign * nHeight << ": FillSpan(" << x1 << ", " << x2
-                                                      << ", " << y << ", " << v << ")");
+                    SCOPED_TRACE(::testing::Message()
+                                 << wBits << " bits, width " << nWidth << ", height "
+                                 << nSign * nHeight << ": FillSpan(" << x1 << ", " << x2 << ", "
+                                 << y << ", " << v << ")");
                     const int nLeft = std::max(std::min(x1, x2), 0);
                     const int nRight = std::min(std::max(x1, x2), int(nWidth) - 1);
                     const bool bFills = v != kNone && y >= 0 && y < nHeight && nLeft <= nRight;
@@ -143,7 +148,8 @@ TEST(DibSpans, ScansMatchThePixelModelAtEveryDepth)
                 auto pDib = NewDib(wBits, nWidth, nSign * nHeight);
                 ASSERT_TRUE(pDib);
                 RandomizeRows(*pDib, rng);
-                const DWORD palette[3] = {RandomBits(rng, wBits), RandomBits(rng, wBits), RandomBits(rng, wBits)};
+                const DWORD palette[3] = {RandomBits(rng, wBits), RandomBits(rng, wBits),
+                                          RandomBits(rng, wBits)};
                 PaintRuns(*pDib, rng, palette, std::uniform_int_distribution<int>(2, 3)(rng),
                           std::uniform_int_distribution<int>(1, 90)(rng));
                 const std::vector<BYTE> before = BlockBytes(*pDib);
@@ -151,15 +157,16 @@ TEST(DibSpans, ScansMatchThePixelModelAtEveryDepth)
                 std::uniform_int_distribution<int> row(-1, nHeight);
                 for (int nCall = 0; nCall < 400; ++nCall) {
                     const int x = column(rng), nBound = column(rng), y = row(rng);
-                    const DWORD v =
-                        RandomSpanValue(rng, wBits, palette[std::uniform_int_distribution<int>(0, 2)(rng)]);
+                    const DWORD v = RandomSpanValue(
+                        rng, wBits, palette[std::uniform_int_distribution<int>(0, 2)(rng)]);
                     for (bool bRight : {true, false}) {
                         for (bool bEqual : {true, false}) {
                             ASSERT_EQ(Scan(*pDib, bRight, bEqual, x, y, nBound, v),
                                       ModelScan(bRight, bEqual, *pDib, x, y, nBound, v))
-                                << wBits << " bits, width " << nWidth << ", height " << nSign * nHeight << ": Scan"
-                                << (bRight ? "Right" : "Left") << (bEqual ? "Equal" : "NotEqual") << "(" << x
-                                << ", " << y << ", " << nBound << ", " << v << ")";
+                                << wBits << " bits, width " << nWidth << ", height "
+                                << nSign * nHeight << ": Scan" << (bRight ? "Right" : "Left")
+                                << (bEqual ? "Equal" : "NotEqual") << "(" << x << ", " << y << ", "
+                                << nBound << ", " << v << ")";
                         }
                     }
                 }
@@ -188,10 +195,13 @@ TEST(DibSpans, ScansMatchThePixelModelForEveryStartAndBound)
             PaintRuns(*pDib, rng, palette, nPicture < 2 ? 2 : 1, nMaxRun[nPicture]);
             BYTE* pRow = RawRow(*pDib, 1);
             for (int n = nPicture < 2 ? 0 : 3; n > 0; --n)
-                ModelSet(pRow, wBits, std::uniform_int_distribution<int>(0, nWidth - 1)(rng), palette[1]);
+                ModelSet(pRow, wBits, std::uniform_int_distribution<int>(0, nWidth - 1)(rng),
+                         palette[1]);
             for (DWORD v : palette) {
                 for (bool bEqual : {true, false}) {
-                    const auto stops = [&](int i) { return ModelMatches(wBits, ModelGet(pRow, wBits, i), v) != bEqual; };
+                    const auto stops = [&](int i) {
+                        return ModelMatches(wBits, ModelGet(pRow, wBits, i), v) != bEqual;
+                    };
                     for (int x = 0; x < nWidth; ++x) {
                         // The first stopping pixel at or beyond x each way decides every bound.
                         int nRightStop = x;
@@ -203,12 +213,16 @@ TEST(DibSpans, ScansMatchThePixelModelForEveryStartAndBound)
                         for (int b = 0; b < nWidth; ++b) {
                             const int nRight = b < x ? x : nRightStop <= b ? nRightStop : b + 1;
                             const int nLeft = b > x ? x : nLeftStop >= b ? nLeftStop : b - 1;
-                            const int nGotRight = bEqual ? pDib->ScanRightEqual(x, 1, b, v) : pDib->ScanRightNotEqual(x, 1, b, v);
-                            const int nGotLeft = bEqual ? pDib->ScanLeftEqual(x, 1, b, v) : pDib->ScanLeftNotEqual(x, 1, b, v);
+                            const int nGotRight = bEqual ? pDib->ScanRightEqual(x, 1, b, v)
+                                                         : pDib->ScanRightNotEqual(x, 1, b, v);
+                            const int nGotLeft = bEqual ? pDib->ScanLeftEqual(x, 1, b, v)
+                                                        : pDib->ScanLeftNotEqual(x, 1, b, v);
                             if (nGotRight != nRight || nGotLeft != nLeft) {
-                                FAIL() << wBits << " bits, width " << nWidth << ", value " << v << (bEqual ? " Equal" : " NotEqual")
-                                       << ", start " << x << ", bound " << b << ": right " << nGotRight << " (model "
-                                       << nRight << "), left " << nGotLeft << " (model " << nLeft << ")";
+                                FAIL() << wBits << " bits, width " << nWidth << ", value " << v
+                                       << (bEqual ? " Equal" : " NotEqual") << ", start " << x
+                                       << ", bound " << b << ": right " << nGotRight << " (model "
+                                       << nRight << "), left " << nGotLeft << " (model " << nLeft
+                                       << ")";
                             }
                         }
                     }
@@ -237,8 +251,12 @@ TEST(DibSpans, FillSpanTouchesOnlyTheBytesOfItsRun)
         {4, 1, 2, 5, {0xA5, 0x55, 0xA5}},
         {4, 1, 2, 0xC, {0xAC, 0xC5, 0xA5}},
         {2, 1, 6, 2, {0xAA, 0xA9, 0xA5}},
-        {24, 0, 4, 0x00112233, {0x33, 0x22, 0x11, 0x33, 0x22, 0x11, 0x33, 0x22, 0x11, 0x33, 0x22, 0x11,
-                                 0x33, 0x22, 0x11, 0xA5}},
+        {24,
+         0,
+         4,
+         0x00112233,
+         {0x33, 0x22, 0x11, 0x33, 0x22, 0x11, 0x33, 0x22, 0x11, 0x33, 0x22, 0x11, 0x33, 0x22, 0x11,
+          0xA5}},
         {16, 1, 3, 0xABCD1234, {0xA5, 0xA5, 0x34, 0x12, 0x34, 0x12, 0x34, 0x12, 0xA5}},
     };
     for (const Case& c : cases) {
@@ -266,7 +284,8 @@ TEST(DibSpans, FillSpanRefusals)
         DWORD v;
     } refused[] = {{-5, -1, 0, 1}, {10, 14, 0, 1}, {0, 9, -1, 1}, {0, 9, 2, 1}, {0, 9, 0, kNone}};
     for (const auto& r : refused)
-        EXPECT_FALSE(pDib->FillSpan(r.x1, r.x2, r.y, r.v)) << r.x1 << ".." << r.x2 << " row " << r.y;
+        EXPECT_FALSE(pDib->FillSpan(r.x1, r.x2, r.y, r.v))
+            << r.x1 << ".." << r.x2 << " row " << r.y;
     EXPECT_TRUE(SameBytes(BlockBytes(*pDib), before));
     CDibData empty;
     EXPECT_FALSE(empty.FillSpan(0, 1, 0, 0));

@@ -31,7 +31,8 @@ TEST(BitmapFileWriter, DescribesOnlyObjectsWhoseRowsAreSizedForTheirDepth)
         std::vector<BYTE> bytes = PackedDib(shape);
         // Exactly what Attach asks for: the last row holds the bytes of 9 pixels at the depth.
         const std::size_t nRowBytes = RowBytes(9, unsigned(c.wBits) * c.wPlanes);
-        bytes.resize(BitsOffset(shape) + nRowBytes + std::max(nRowBytes, (9 * std::size_t{c.wDepth} + 7) / 8));
+        bytes.resize(BitsOffset(shape) + nRowBytes +
+                     std::max(nRowBytes, (9 * std::size_t{c.wDepth} + 7) / 8));
         CDibData dib;
         ASSERT_TRUE(AttachBytes(dib, bytes));
         ASSERT_EQ(dib.m_wBitCount, c.wDepth);
@@ -41,7 +42,8 @@ TEST(BitmapFileWriter, DescribesOnlyObjectsWhoseRowsAreSizedForTheirDepth)
         if (!c.bDescribed) {
             EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
             EXPECT_FALSE(CBitmapFileWriter().Write("/nonexistent-folder/never.bmp", dib));
-            EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER)) << "refused before any file is made";
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER))
+                << "refused before any file is made";
         } else {
             EXPECT_EQ(picture.wBitCount, c.wDepth);
             EXPECT_FALSE(CBitmapFileWriter().BuildFile(picture).empty());

@@ -121,10 +121,14 @@ std::vector<Rgb> RandomPixels(std::mt19937& rng, size_t nPixels, int nDistinct)
 TEST(OctreeQuantizer, NoMoreColoursThanTheLimitComeBackExactlyInTreeOrder)
 {
     std::mt19937 rng(7);
-    struct Case { UINT nLimit; int nDistinct; };
+    struct Case {
+        UINT nLimit;
+        int nDistinct;
+    };
     const Case cases[] = {{256, 1}, {256, 2}, {256, 40}, {256, 256}, {16, 16}, {16, 5}, {3, 3}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "limit " << c.nLimit << ", " << c.nDistinct << " colours");
+        SCOPED_TRACE(testing::Message()
+                     << "limit " << c.nLimit << ", " << c.nDistinct << " colours");
         const std::vector<Rgb> pixels = RandomPixels(rng, 600, c.nDistinct);
         std::set<Rgb> distinct(pixels.begin(), pixels.end());
         ASSERT_LE(distinct.size(), c.nLimit);
@@ -149,9 +153,13 @@ TEST(OctreeQuantizer, NoMoreColoursThanTheLimitComeBackExactlyInTreeOrder)
 TEST(OctreeQuantizer, LeavesPartitionThePixelsAsABruteForceCountSays)
 {
     std::mt19937 rng(11);
-    struct Case { UINT nLimit; UINT nDepth; int nDistinct; };
-    const Case cases[] = {{256, 8, 2000}, {16, 4, 500}, {16, 8, 300}, {1, 8, 50}, {2, 1, 100},
-                          {8, 3, 1000}, {100, 6, 3000}, {7, 2, 64}};
+    struct Case {
+        UINT nLimit;
+        UINT nDepth;
+        int nDistinct;
+    };
+    const Case cases[] = {{256, 8, 2000}, {16, 4, 500}, {16, 8, 300},   {1, 8, 50},
+                          {2, 1, 100},    {8, 3, 1000}, {100, 6, 3000}, {7, 2, 64}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "limit " << c.nLimit << ", depth " << c.nDepth);
         const std::vector<Rgb> pixels = RandomPixels(rng, 5000, c.nDistinct);
@@ -185,7 +193,8 @@ TEST(OctreeQuantizer, LeavesPartitionThePixelsAsABruteForceCountSays)
                 EXPECT_EQ(leaf.pNode->ullRed, r) << "leaf " << i;
                 EXPECT_EQ(leaf.pNode->ullGreen, g) << "leaf " << i;
                 EXPECT_EQ(leaf.pNode->ullBlue, b) << "leaf " << i;
-                EXPECT_EQ(palette[i], (Rgb{BYTE(r / n), BYTE(g / n), BYTE(b / n)})) << "entry " << i;
+                EXPECT_EQ(palette[i], (Rgb{BYTE(r / n), BYTE(g / n), BYTE(b / n)}))
+                    << "entry " << i;
                 nCovered += n;
             }
             EXPECT_EQ(nCovered, pixels.size()) << "every pixel is in exactly one leaf";
@@ -232,11 +241,21 @@ TEST(OctreeQuantizer, MergesTakeTheDeepestNewestNodeAndAverageByPixels)
          Expected257({0, 0, 2})},
         {"pixel-weighted average", {{255, 0, 0}, {255, 0, 0}, {0, 0, 255}}, 1, 8, {{170, 0, 85}}},
         {"limit 1: the whole picture's average",
-         {{10, 20, 30}, {200, 100, 0}, {0, 0, 255}, {1, 1, 1}}, 1, 8, {{52, 30, 71}}},
+         {{10, 20, 30}, {200, 100, 0}, {0, 0, 255}, {1, 1, 1}},
+         1,
+         8,
+         {{52, 30, 71}}},
         {"one colour", {{9, 8, 7}, {9, 8, 7}, {9, 8, 7}}, 4, 8, {{9, 8, 7}}},
-        {"4 colour bits share a leaf from the start", {{0x10, 0, 0}, {0x1F, 0, 0}}, 16, 4,
+        {"4 colour bits share a leaf from the start",
+         {{0x10, 0, 0}, {0x1F, 0, 0}},
+         16,
+         4,
          {{0x17, 0, 0}}},
-        {"two leaves merged at the root", {{0, 0, 0}, {255, 255, 255}, {0, 0, 0}}, 1, 1, {{85, 85, 85}}},
+        {"two leaves merged at the root",
+         {{0, 0, 0}, {255, 255, 255}, {0, 0, 0}},
+         1,
+         1,
+         {{85, 85, 85}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,15 +316,18 @@ TEST(OctreeQuantizer, FailedNodeAllocationFreesTheTreeAtOnceAndGivesNoPalette)
         RGBQUAD table[256];
         std::fill(std::begin(table), std::end(table), RGBQUAD{7, 7, 7, 7});
         EXPECT_EQ(q.ReadPalette(table, 256), 0u);
-        EXPECT_TRUE(std::all_of(std::begin(table), std::end(table),
-                                [](const RGBQUAD& e) { return e.rgbRed == 7 && e.rgbReserved == 7; }))
-            << "the buffer is left unused";
+        EXPECT_TRUE(std::all_of(std::begin(table), std::end(table), [](const RGBQUAD& e) {
+            return e.rgbRed == 7 && e.rgbReserved == 7;
+        })) << "the buffer is left unused";
     }
 }
 
 TEST(OctreeQuantizer, DepthOutsideOneToEightOrLimitZeroIsRefusedWithoutAllocating)
 {
-    struct Case { UINT nLimit; UINT nDepth; };
+    struct Case {
+        UINT nLimit;
+        UINT nDepth;
+    };
     const Case cases[] = {{256, 0}, {256, 9}, {256, 1000}, {0, 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "limit " << c.nLimit << ", depth " << c.nDepth);
@@ -362,7 +384,11 @@ TEST(GetOptimalPalette, ReportsBadArgumentsWithTheirCodes)
 
     auto pDib = Picture({{1, 2, 3}}, 1);
     ASSERT_TRUE(pDib);
-    struct Case { RGBQUAD* pColors; UINT nMax; UINT nBits; };
+    struct Case {
+        RGBQUAD* pColors;
+        UINT nMax;
+        UINT nBits;
+    };
     const Case cases[] = {{nullptr, 256, 8}, {table, 0, 8}, {table, 256, 0}, {table, 256, 9}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.nMax << " colours, " << c.nBits << " bits");
@@ -382,7 +408,12 @@ TEST(GetOptimalPalette, ReportsBadArgumentsWithTheirCodes)
 TEST(GetOptimalPalette, QuantisesEveryPixelOfThePicture)
 {
     std::mt19937 rng(23);
-    struct Case { const char* name; std::vector<Rgb> pixels; UINT nMax; UINT nBits; };
+    struct Case {
+        const char* name;
+        std::vector<Rgb> pixels;
+        UINT nMax;
+        UINT nBits;
+    };
     std::vector<Rgb> greys;
     for (int i = 0; i < 600; ++i) {
         const BYTE v = BYTE(rng() % 256);
@@ -404,11 +435,13 @@ TEST(GetOptimalPalette, QuantisesEveryPixelOfThePicture)
 
         std::vector<RGBQUAD> table(c.nMax);
         const UINT n = pDib->GetOptimalPalette(table.data(), c.nMax, c.nBits);
-        ASSERT_EQ(n, expected.size()) << "the picture's pixels, row by row, are what the tree is fed";
+        ASSERT_EQ(n, expected.size())
+            << "the picture's pixels, row by row, are what the tree is fed";
         for (UINT i = 0; i < n; ++i) {
             EXPECT_EQ(ToRgb(table[i]), expected[i]) << "entry " << i;
             if (c.pixels == greys) {
-                EXPECT_TRUE(table[i].rgbRed == table[i].rgbGreen && table[i].rgbGreen == table[i].rgbBlue)
+                EXPECT_TRUE(table[i].rgbRed == table[i].rgbGreen &&
+                            table[i].rgbGreen == table[i].rgbBlue)
                     << "a grey picture gives grey entries: " << ToRgb(table[i]);
             }
         }

@@ -53,7 +53,8 @@ void CheckNoise(bool bBoundary, unsigned nSeed, int nPictures)
         int nFailures = 0;
         for (int i = 0; i < nPictures && nFailures < 3; ++i) {
             const int w = 1 + int(rng() % 24), h = 1 + int(rng() % 24);
-            const std::vector<DWORD> colors = Palette(rng, wBits, 2 + int(rng() % 3), rng() % 2 == 0);
+            const std::vector<DWORD> colors =
+                Palette(rng, wBits, 2 + int(rng() % 3), rng() % 2 == 0);
             const SGrid grid = Noise(rng, w, h, colors);
             SFillCase c;
             c.wBits = wBits;
@@ -74,15 +75,9 @@ void CheckNoise(bool bBoundary, unsigned nSeed, int nPictures)
     }
 }
 
-TEST(FillOracle, SameValueFillsOfNoiseAtEveryDepth)
-{
-    CheckNoise(false, 11, 500);
-}
+TEST(FillOracle, SameValueFillsOfNoiseAtEveryDepth) { CheckNoise(false, 11, 500); }
 
-TEST(FillOracle, BoundaryFillsOfNoiseAtEveryDepth)
-{
-    CheckNoise(true, 12, 400);
-}
+TEST(FillOracle, BoundaryFillsOfNoiseAtEveryDepth) { CheckNoise(true, 12, 400); }
 
 // Mazes, combs, spirals and nested U shapes, filled from open pixels and from walls, as
 // same-value and boundary fills, with and without limits.
@@ -103,10 +98,12 @@ TEST(FillOracle, StructuredPicturesAtEveryDepth)
                 c.bTopDown = i % 2 == 1;
                 c.x = int(rng() % unsigned(w));
                 c.y = int(rng() % unsigned(h));
-                c.crFill = ColorOf(wBits, DWORD((std::uint64_t{colors[0]} + 1) % ValueRange(wBits)));
+                c.crFill =
+                    ColorOf(wBits, DWORD((std::uint64_t{colors[0]} + 1) % ValueRange(wBits)));
                 if (i % 4 >= 2)
                     c.crBorder = ColorOf(wBits, colors[1]);
-                const RECT rc = {LONG(rng() % unsigned(w)), LONG(rng() % unsigned(h)), LONG(w / 2 + rng() % unsigned(w)),
+                const RECT rc = {LONG(rng() % unsigned(w)), LONG(rng() % unsigned(h)),
+                                 LONG(w / 2 + rng() % unsigned(w)),
                                  LONG(h / 2 + rng() % unsigned(h))};
                 c.pLimits = i % 3 == 2 ? &rc : nullptr;
                 CBrimlo fill;
@@ -120,12 +117,9 @@ TEST(FillOracle, StructuredPicturesAtEveryDepth)
 // started one past the last column must end the run exactly at the last column.
 TEST(FillOracle, RegionsThatTouchThePictureEdges)
 {
-    const SGrid map = Picture({"..........",
-                               ".#.#.##.#.",
-                               "..#....#..",
-                               ".#.####.#.",
-                               ".........."},
-                              [](char c) { return DWORD(c == '#'); });
+    const SGrid map =
+        Picture({"..........", ".#.#.##.#.", "..#....#..", ".#.####.#.", ".........."},
+                [](char c) { return DWORD(c == '#'); });
     const int seeds[][2] = {{0, 0}, {9, 0}, {0, 4}, {9, 4}, {4, 2}, {1, 1}};
     for (WORD wBits : kDepths) {
         SCOPED_TRACE(wBits);
@@ -184,11 +178,7 @@ TEST(FillOracle, LimitsIntersectedWithThePicture)
 // low byte free as well.
 TEST(FillOracle, AllOnesSeedFillsItsRegion)
 {
-    const SGrid grid = Picture({"WWWW.WWW",
-                                "W..W.W.W",
-                                "WW.WWW.W",
-                                "....W...",
-                                "WWW.WWWW"},
+    const SGrid grid = Picture({"WWWW.WWW", "W..W.W.W", "WW.WWW.W", "....W...", "WWW.WWWW"},
                                [](char c) { return c == 'W' ? kAllOnes : 0x00FFFFFE; });
     const DWORD masksHigh[3] = {0xFF000000, 0x00FF0000, 0x0000FF00};
     const RECT limits = {1, 0, 6, 3};
@@ -197,8 +187,9 @@ TEST(FillOracle, AllOnesSeedFillsItsRegion)
         const RECT* pLimits;
         int x, y;
     };
-    const SCase cases[] = {{nullptr, nullptr, 0, 0}, {nullptr, nullptr, 7, 4}, {nullptr, &limits, 5, 0},
-                           {masksHigh, nullptr, 0, 0}, {masksHigh, &limits, 4, 2}, {nullptr, nullptr, 1, 1}};
+    const SCase cases[] = {{nullptr, nullptr, 0, 0},   {nullptr, nullptr, 7, 4},
+                           {nullptr, &limits, 5, 0},   {masksHigh, nullptr, 0, 0},
+                           {masksHigh, &limits, 4, 2}, {nullptr, nullptr, 1, 1}};
     for (const SCase& k : cases) {
         for (COLORREF crFill : {RGB(0x10, 0x20, 0x30), RGB(0xFF, 0xFF, 0xFF)}) {
             SFillCase c;

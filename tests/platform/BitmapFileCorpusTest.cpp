@@ -107,8 +107,8 @@ void ExpectSamePicture(const CDecodedBitmap& ref, const CDecodedBitmap& pic, Com
             if (how == Compare::Colors) {
                 const COLORREF cr = PixelColor(pic, x, y);
                 if (cr != crRef) {
-                    ADD_FAILURE() << "first difference at (" << x << ", " << y << "): "
-                                  << ColorText(cr) << ", reference " << ColorText(crRef);
+                    ADD_FAILURE() << "first difference at (" << x << ", " << y
+                                  << "): " << ColorText(cr) << ", reference " << ColorText(crRef);
                     return;
                 }
                 continue;
@@ -120,8 +120,8 @@ void ExpectSamePicture(const CDecodedBitmap& ref, const CDecodedBitmap& pic, Com
                 const DWORD nMax = (1u << rgb[c].nBits) - 1;
                 const DWORD expected = (ref8[c] * nMax + 127) / 255;
                 if (rgb[c].value != expected) {
-                    ADD_FAILURE() << "first difference at (" << x << ", " << y << ") channel "
-                                  << c << ": " << rgb[c].value << " of " << rgb[c].nBits
+                    ADD_FAILURE() << "first difference at (" << x << ", " << y << ") channel " << c
+                                  << ": " << rgb[c].value << " of " << rgb[c].nBits
                                   << " bits, reference " << static_cast<int>(ref8[c]);
                     return;
                 }
@@ -142,11 +142,10 @@ TEST(BitmapFileCorpus, EveryFileLoadsOrIsRefusedAndLoadedPicturesAreWellFormed)
         CDecodedBitmap pic;
         const bool bLoaded = DecodeCorpusFile(file, pic);
         nLoaded += bLoaded ? 1 : 0;
-        const bool bMustLoad = StartsWith(file, "bmpsuite-2.8/g/") ||
-                               StartsWith(file, "bmptestsuite-0.9/valid/") ||
-                               StartsWith(file, "image-rs/images/") ||
-                               StartsWith(file, "pillow/hopper") ||
-                               StartsWith(file, "pillow/rgb32bf");
+        const bool bMustLoad =
+            StartsWith(file, "bmpsuite-2.8/g/") || StartsWith(file, "bmptestsuite-0.9/valid/") ||
+            StartsWith(file, "image-rs/images/") || StartsWith(file, "pillow/hopper") ||
+            StartsWith(file, "pillow/rgb32bf");
         if (bMustLoad) {
             EXPECT_TRUE(bLoaded) << "a valid file is refused";
         }
@@ -207,17 +206,20 @@ TEST(BitmapFileCorpus, OnePictureInManyFormatsDecodesToTheSameColours)
         std::vector<const char*> files;
     };
     const Group groups[] = {
-        {"bmpsuite-2.8/g/rgb24.bmp", Compare::Colors,
+        {"bmpsuite-2.8/g/rgb24.bmp",
+         Compare::Colors,
          {"bmpsuite-2.8/g/rgb24pal.bmp", "bmpsuite-2.8/g/rgb32.bmp", "bmpsuite-2.8/g/rgb32bf.bmp",
           "bmpsuite-2.8/g/rgb32bfdef.bmp", "bmpsuite-2.8/q/rgb24largepal.bmp",
           "bmpsuite-2.8/q/rgb24lprof.bmp", "bmpsuite-2.8/q/rgb32-xbgr.bmp",
           "bmpsuite-2.8/q/rgb32fakealpha.bmp", "bmpsuite-2.8/q/rgb32h52.bmp",
           "pillow/rgb32bf-abgr.bmp"}},
-        {"bmpsuite-2.8/g/rgb24.bmp", Compare::Quantized,
+        {"bmpsuite-2.8/g/rgb24.bmp",
+         Compare::Quantized,
          {"bmpsuite-2.8/g/rgb16.bmp", "bmpsuite-2.8/g/rgb16bfdef.bmp",
           "bmpsuite-2.8/g/rgb16-565.bmp", "bmpsuite-2.8/g/rgb16-565pal.bmp",
           "bmpsuite-2.8/q/rgb16faketrns.bmp", "bmpsuite-2.8/q/rgba16-5551.bmp"}},
-        {"bmpsuite-2.8/g/pal8.bmp", Compare::Colors,
+        {"bmpsuite-2.8/g/pal8.bmp",
+         Compare::Colors,
          {"bmpsuite-2.8/g/pal8-0.bmp", "bmpsuite-2.8/g/pal8os2.bmp", "bmpsuite-2.8/g/pal8rle.bmp",
           "bmpsuite-2.8/g/pal8topdown.bmp", "bmpsuite-2.8/g/pal8v4.bmp",
           "bmpsuite-2.8/g/pal8v5.bmp", "bmpsuite-2.8/q/pal8offs.bmp",
@@ -227,7 +229,8 @@ TEST(BitmapFileCorpus, OnePictureInManyFormatsDecodesToTheSameColours)
           "bmpsuite-2.8/q/pal8os2v2.bmp", "bmpsuite-2.8/q/pal8oversizepal.bmp"}},
         {"bmpsuite-2.8/g/pal4.bmp", Compare::Colors, {"bmpsuite-2.8/g/pal4rle.bmp"}},
         {"bmpsuite-2.8/g/pal1.bmp", Compare::Colors, {"bmpsuite-2.8/g/pal1wb.bmp"}},
-        {"bmptestsuite-0.9/valid/24bpp-320x240.bmp", Compare::Colors,
+        {"bmptestsuite-0.9/valid/24bpp-320x240.bmp",
+         Compare::Colors,
          {"bmptestsuite-0.9/valid/24bpp-topdown-320x240.bmp",
           "bmptestsuite-0.9/valid/24bpp-imagesize-zero.bmp",
           "bmptestsuite-0.9/valid/32bpp-320x240.bmp",
@@ -246,17 +249,18 @@ TEST(BitmapFileCorpus, OnePictureInManyFormatsDecodesToTheSameColours)
           "bmptestsuite-0.9/valid/rle4-absolute-320x240.bmp",
           "bmptestsuite-0.9/valid/rle4-encoded-320x240.bmp",
           "bmptestsuite-0.9/valid/spaces in  filename.bmp"}},
-        {"image-rs/images/Info_R8_G8_B8.bmp", Compare::Colors,
+        {"image-rs/images/Info_R8_G8_B8.bmp",
+         Compare::Colors,
          {"image-rs/images/Info_R8_G8_B8_Top_Down.bmp", "image-rs/images/Info_4_Bit.bmp",
           "image-rs/images/Info_4_Bit_Top_Down.bmp", "image-rs/images/Info_8_Bit.bmp",
           "image-rs/images/Info_8_Bit_Top_Down.bmp", "image-rs/images/Info_A8_R8_G8_B8.bmp",
-          "image-rs/images/Info_A8_R8_G8_B8_Top_Down.bmp",
-          "image-rs/images/Info_X1_R5_G5_B5.bmp", "image-rs/images/Info_X1_R5_G5_B5_Top_Down.bmp",
-          "image-rs/images/V3_A1_R5_G5_B5.bmp", "image-rs/images/V3_A1_R5_G5_B5_Top_Down.bmp",
-          "image-rs/images/V3_A4_R4_G4_B4.bmp", "image-rs/images/V3_A4_R4_G4_B4_Top_Down.bmp",
-          "image-rs/images/V3_R5_G6_B5.bmp", "image-rs/images/V3_R5_G6_B5_Top_Down.bmp",
-          "image-rs/images/V3_X4_R4_G4_B4.bmp", "image-rs/images/V3_X4_R4_G4_B4_Top_Down.bmp",
-          "image-rs/images/V3_X8_R8_G8_B8.bmp", "image-rs/images/V3_X8_R8_G8_B8_Top_Down.bmp"}},
+          "image-rs/images/Info_A8_R8_G8_B8_Top_Down.bmp", "image-rs/images/Info_X1_R5_G5_B5.bmp",
+          "image-rs/images/Info_X1_R5_G5_B5_Top_Down.bmp", "image-rs/images/V3_A1_R5_G5_B5.bmp",
+          "image-rs/images/V3_A1_R5_G5_B5_Top_Down.bmp", "image-rs/images/V3_A4_R4_G4_B4.bmp",
+          "image-rs/images/V3_A4_R4_G4_B4_Top_Down.bmp", "image-rs/images/V3_R5_G6_B5.bmp",
+          "image-rs/images/V3_R5_G6_B5_Top_Down.bmp", "image-rs/images/V3_X4_R4_G4_B4.bmp",
+          "image-rs/images/V3_X4_R4_G4_B4_Top_Down.bmp", "image-rs/images/V3_X8_R8_G8_B8.bmp",
+          "image-rs/images/V3_X8_R8_G8_B8_Top_Down.bmp"}},
         {"image-rs/images/V4_24_Bit.bmp", Compare::Colors, {"image-rs/images/V5_24_Bit.bmp"}},
         {"pillow/hopper_rle8.bmp", Compare::Colors, {"pillow/hopper_rle8_row_overflow.bmp"}},
     };
@@ -358,7 +362,10 @@ TEST(BitmapFileCorpus, PixelsReadFromTheFilesByHand)
     // pal4rle.bmp's stream starts 0B 00, 03 20, 07 22, 00 06 82 A2 A8 00: eleven 0s, then 2 0 2,
     // seven 2s, and the absolute run 8 2 A 2 A 8, on the bottom row.
     const CDecodedBitmap rle4 = MustDecode("bmpsuite-2.8/g/pal4rle.bmp");
-    EXPECT_EQ(IndexRows(rle4).back().substr(0, 27), "00000000000" "202" "2222222" "82a2a8");
+    EXPECT_EQ(IndexRows(rle4).back().substr(0, 27), "00000000000"
+                                                    "202"
+                                                    "2222222"
+                                                    "82a2a8");
     // pal1wb.bmp is pal1.bmp with the table swapped, so its indices are the opposite.
     const CDecodedBitmap pal1 = MustDecode("bmpsuite-2.8/g/pal1.bmp");
     const CDecodedBitmap pal1wb = MustDecode("bmpsuite-2.8/g/pal1wb.bmp");

@@ -131,8 +131,8 @@ TEST(BitmapFileDecoder, BitFieldMasksAreFoundAfterOrInsideTheHeader)
         bmp.compression = c.compression;
         bmp.masks = c.masks;
         // Magenta and green at 16 bits; red and blue at 32 (under the masks of the case).
-        bmp.pixels = c.bits == 16 ? Bytes{0x1F, 0xF8, 0xE0, 0x07}
-                                  : Bytes{0xFF, 0, 0, 0, 0, 0, 0xFF, 0};
+        bmp.pixels =
+            c.bits == 16 ? Bytes{0x1F, 0xF8, 0xE0, 0x07} : Bytes{0xFF, 0, 0, 0, 0, 0, 0xFF, 0};
         CDecodedBitmap pic;
         ASSERT_TRUE(Decode(bmp.Build(), pic));
         EXPECT_EQ(pic.layout.info.bmiHeader.biCompression, BI_BITFIELDS);
@@ -211,8 +211,8 @@ TEST(BitmapFileDecoder, ColourTableLengthFollowsClrUsedAndEndsAtThePixels)
         DWORD clrUsed;
         std::size_t nWritten; // entries in the file
         std::optional<DWORD> offBits;
-        UINT nColors;         // expected entries
-        DWORD biClrUsed;      // expected in the section header
+        UINT nColors;    // expected entries
+        DWORD biClrUsed; // expected in the section header
     };
     const Case cases[] = {
         {"clrUsed 0 means the whole table", 40, 0, 16, std::nullopt, 16, 0},
@@ -251,30 +251,60 @@ TEST(BitmapFileDecoder, UnreadableFilesAreRefused)
         void (*change)(CTestBmp&);
     };
     const Case cases[] = {
-        {"2 bits per pixel", [](CTestBmp& b) { b.bits = 2; b.pixels = Bytes(12, 0); }},
+        {"2 bits per pixel",
+         [](CTestBmp& b) {
+             b.bits = 2;
+             b.pixels = Bytes(12, 0);
+         }},
         {"0 bits per pixel", [](CTestBmp& b) { b.bits = 0; }},
         {"7 bits per pixel", [](CTestBmp& b) { b.bits = 7; }},
-        {"64 bits per pixel", [](CTestBmp& b) { b.bits = 64; b.pixels = Bytes(200, 0); }},
+        {"64 bits per pixel",
+         [](CTestBmp& b) {
+             b.bits = 64;
+             b.pixels = Bytes(200, 0);
+         }},
         {"width 0", [](CTestBmp& b) { b.width = 0; }},
         {"negative width", [](CTestBmp& b) { b.width = -5; }},
         {"height 0", [](CTestBmp& b) { b.height = 0; }},
         {"header size 66", [](CTestBmp& b) { b.biSize = 66; }},
         {"header size 41", [](CTestBmp& b) { b.biSize = 41; }},
         {"BI_RLE4 at 8 bits", [](CTestBmp& b) { b.compression = BI_RLE4; }},
-        {"BI_RLE8 at 4 bits", [](CTestBmp& b) { b.compression = BI_RLE8; b.bits = 4; }},
-        {"top-down BI_RLE8", [](CTestBmp& b) { b.compression = BI_RLE8; b.height = -3; }},
+        {"BI_RLE8 at 4 bits",
+         [](CTestBmp& b) {
+             b.compression = BI_RLE8;
+             b.bits = 4;
+         }},
+        {"top-down BI_RLE8",
+         [](CTestBmp& b) {
+             b.compression = BI_RLE8;
+             b.height = -3;
+         }},
         {"BI_BITFIELDS at 8 bits",
-         [](CTestBmp& b) { b.compression = BI_BITFIELDS; b.masks = {0xE0, 0x1C, 0x03}; }},
+         [](CTestBmp& b) {
+             b.compression = BI_BITFIELDS;
+             b.masks = {0xE0, 0x1C, 0x03};
+         }},
         {"BI_JPEG", [](CTestBmp& b) { b.compression = BI_JPEG; }},
         {"BI_PNG", [](CTestBmp& b) { b.compression = BI_PNG; }},
         {"unknown compression", [](CTestBmp& b) { b.compression = 0x7FFFFFFF; }},
         {"OS/2 Huffman 1D (compression 3 with a 64-byte header)",
-         [](CTestBmp& b) { b.biSize = 64; b.bits = 1; b.compression = 3; }},
+         [](CTestBmp& b) {
+             b.biSize = 64;
+             b.bits = 1;
+             b.compression = 3;
+         }},
         {"OS/2 RLE24 (compression 4 with a 64-byte header)",
-         [](CTestBmp& b) { b.biSize = 64; b.bits = 24; b.compression = 4; }},
+         [](CTestBmp& b) {
+             b.biSize = 64;
+             b.bits = 24;
+             b.compression = 4;
+         }},
         {"no room for a colour table before bfOffBits", [](CTestBmp& b) { b.offBits = 54u; }},
         {"colour table beyond the end of the file",
-         [](CTestBmp& b) { b.clrUsed = 200; b.pixels.clear(); }},
+         [](CTestBmp& b) {
+             b.clrUsed = 200;
+             b.pixels.clear();
+         }},
         {"bfOffBits beyond the end of the file", [](CTestBmp& b) { b.offBits = 100000u; }},
         {"rows missing", [](CTestBmp& b) { b.pixels.resize(16); }},
         {"not \"BM\"", nullptr},
@@ -343,8 +373,8 @@ TEST(BitmapFileDecoder, EveryTruncationOfARunLengthFileDecodesWhatIsThere)
 {
     CTestBmp bmp = SmallPalettePicture();
     bmp.compression = BI_RLE8;
-    bmp.pixels = {0x05, 0x02, 0x00, 0x00, 0x00, 0x05, 1, 2, 3, 0, 1, 0, 0x00, 0x02, 0x01, 0x01,
-                  0x03, 0x03, 0x00, 0x01};
+    bmp.pixels = {0x05, 0x02, 0x00, 0x00, 0x00, 0x05, 1,    2,    3,    0,
+                  1,    0,    0x00, 0x02, 0x01, 0x01, 0x03, 0x03, 0x00, 0x01};
     const Bytes full = bmp.Build();
     const std::size_t pixelOffset = full.size() - bmp.pixels.size();
     for (std::size_t n = 0; n <= full.size(); ++n) {
@@ -387,44 +417,58 @@ void ExpectRleCases(bool bRle4, int width, int height, const std::vector<RleCase
 
 TEST(BitmapFileDecoder, Rle8EscapesAndClipping)
 {
-    ExpectRleCases(false, 4, 3, {
-        {"encoded runs and end of line", {3, 1, 0, 0, 2, 2, 1, 3, 0, 0, 4, 5, 0, 1},
-         {"5555", "2230", "1110"}},
-        {"an odd absolute run is padded to a word", {0, 3, 1, 2, 3, 0, 1, 4, 0, 1},
-         {"0000", "0000", "1234"}},
-        {"delta moves right and up, leaving pixels unset", {1, 7, 0, 2, 2, 1, 1, 8, 0, 1},
-         {"0000", "0008", "7000"}},
-        {"end of bitmap stops decoding", {2, 9, 0, 1, 2, 9}, {"0000", "0000", "9900"}},
-        {"a run past the right edge is clipped, not wrapped", {6, 3, 0, 0, 1, 4, 0, 1},
-         {"0000", "4000", "3333"}},
-        {"an absolute run past the right edge is clipped", {0, 5, 1, 2, 3, 4, 5, 0, 0, 0, 1, 6},
-         {"0000", "6000", "1234"}},
-        {"a delta above the top row ends the stream", {1, 1, 0, 2, 0, 5, 1, 2},
-         {"0000", "0000", "1000"}},
-        {"ends of line above the top row end the stream", {0, 0, 0, 0, 0, 0, 1, 9},
-         {"0000", "0000", "0000"}},
-        {"a stream cut inside a code", {2, 3, 0}, {"0000", "0000", "3300"}},
-        {"a stream cut inside an absolute run", {0, 4, 1, 2}, {"0000", "0000", "1200"}},
-        {"a stream cut inside a delta", {1, 5, 0, 2, 1}, {"0000", "0000", "5000"}},
-        {"no end of bitmap: the data's end is the bitmap's", {2, 3, 0, 0, 1, 4},
-         {"0000", "4000", "3300"}},
-        {"an empty stream leaves every pixel 0", {}, {"0000", "0000", "0000"}},
-    });
+    ExpectRleCases(
+        false, 4, 3,
+        {
+            {"encoded runs and end of line",
+             {3, 1, 0, 0, 2, 2, 1, 3, 0, 0, 4, 5, 0, 1},
+             {"5555", "2230", "1110"}},
+            {"an odd absolute run is padded to a word",
+             {0, 3, 1, 2, 3, 0, 1, 4, 0, 1},
+             {"0000", "0000", "1234"}},
+            {"delta moves right and up, leaving pixels unset",
+             {1, 7, 0, 2, 2, 1, 1, 8, 0, 1},
+             {"0000", "0008", "7000"}},
+            {"end of bitmap stops decoding", {2, 9, 0, 1, 2, 9}, {"0000", "0000", "9900"}},
+            {"a run past the right edge is clipped, not wrapped",
+             {6, 3, 0, 0, 1, 4, 0, 1},
+             {"0000", "4000", "3333"}},
+            {"an absolute run past the right edge is clipped",
+             {0, 5, 1, 2, 3, 4, 5, 0, 0, 0, 1, 6},
+             {"0000", "6000", "1234"}},
+            {"a delta above the top row ends the stream",
+             {1, 1, 0, 2, 0, 5, 1, 2},
+             {"0000", "0000", "1000"}},
+            {"ends of line above the top row end the stream",
+             {0, 0, 0, 0, 0, 0, 1, 9},
+             {"0000", "0000", "0000"}},
+            {"a stream cut inside a code", {2, 3, 0}, {"0000", "0000", "3300"}},
+            {"a stream cut inside an absolute run", {0, 4, 1, 2}, {"0000", "0000", "1200"}},
+            {"a stream cut inside a delta", {1, 5, 0, 2, 1}, {"0000", "0000", "5000"}},
+            {"no end of bitmap: the data's end is the bitmap's",
+             {2, 3, 0, 0, 1, 4},
+             {"0000", "4000", "3300"}},
+            {"an empty stream leaves every pixel 0", {}, {"0000", "0000", "0000"}},
+        });
 }
 
 TEST(BitmapFileDecoder, Rle4EscapesAndClipping)
 {
-    ExpectRleCases(true, 5, 2, {
-        {"an encoded run alternates the two nibbles", {5, 0x12, 0, 1}, {"00000", "12121"}},
-        {"odd absolute runs are padded to a word",
-         {0, 3, 0x12, 0x30, 2, 0x45, 0, 0, 0, 5, 0x12, 0x34, 0x50, 0, 0, 1},
-         {"12345", "12345"}},
-        {"writing the right nibble keeps the left one", {1, 0x70, 1, 0x80, 0, 1},
-         {"00000", "78000"}},
-        {"delta, and a run clipped at the right edge", {1, 0x10, 0, 2, 3, 1, 2, 0xAB, 0, 1},
-         {"0000a", "10000"}},
-        {"a run past the right edge is clipped", {7, 0x21, 0, 1}, {"00000", "21212"}},
-    });
+    ExpectRleCases(
+        true, 5, 2,
+        {
+            {"an encoded run alternates the two nibbles", {5, 0x12, 0, 1}, {"00000", "12121"}},
+            {"odd absolute runs are padded to a word",
+             {0, 3, 0x12, 0x30, 2, 0x45, 0, 0, 0, 5, 0x12, 0x34, 0x50, 0, 0, 1},
+             {"12345", "12345"}},
+            {"writing the right nibble keeps the left one",
+             {1, 0x70, 1, 0x80, 0, 1},
+             {"00000", "78000"}},
+            {"delta, and a run clipped at the right edge",
+             {1, 0x10, 0, 2, 3, 1, 2, 0xAB, 0, 1},
+             {"0000a", "10000"}},
+            {"a run past the right edge is clipped", {7, 0x21, 0, 1}, {"00000", "21212"}},
+        });
 }
 
 TEST(BitmapFileDecoder, RleDecoderNeverWritesOutsideTheRowsNorPastTheWidth)

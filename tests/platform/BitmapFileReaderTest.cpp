@@ -21,8 +21,8 @@ class CTempFile {
 public:
     explicit CTempFile(const Bytes& contents)
         : m_path((std::filesystem::temp_directory_path() /
-                  ("brimlo-reader-" + std::to_string(::getpid()) + "-" +
-                   std::to_string(s_nNext++) + ".bmp"))
+                  ("brimlo-reader-" + std::to_string(::getpid()) + "-" + std::to_string(s_nNext++) +
+                   ".bmp"))
                      .string())
     {
         std::ofstream file(m_path, std::ios::binary);

@@ -17,10 +17,7 @@ void PutDword(Bytes& b, DWORD v)
     PutWord(b, static_cast<WORD>(v >> 16));
 }
 
-int HexValue(char c)
-{
-    return (c >= '0' && c <= '9') ? c - '0' : c - 'a' + 10;
-}
+int HexValue(char c) { return (c >= '0' && c <= '9') ? c - '0' : c - 'a' + 10; }
 
 int ChannelShift(DWORD mask)
 {

@@ -130,8 +130,10 @@ TEST_F(FileTest, SeekMovesFromBeginCurrentAndEndAndRefusesBadTargets)
         ULONGLONG position;
         char next;
     };
-    const Case cases[] = {{3, CFile::begin, 3, '3'}, {2, CFile::current, 6, '6'},
-                          {-3, CFile::end, 7, '7'},  {-7, CFile::current, 1, '1'}};
+    const Case cases[] = {{3, CFile::begin, 3, '3'},
+                          {2, CFile::current, 6, '6'},
+                          {-3, CFile::end, 7, '7'},
+                          {-7, CFile::current, 1, '1'}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
         EXPECT_EQ(file.Seek(c.offset, c.from), c.position);
@@ -162,8 +164,7 @@ TEST_F(FileTest, WriteCreatesTruncatesOrAppendsAsAsked)
     }
     EXPECT_EQ(Contents(path), "new") << "modeCreate empties an existing file";
     {
-        CFile file(path.c_str(),
-                   CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite);
+        CFile file(path.c_str(), CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite);
         file.SeekToEnd();
         file.Write("er", 2);
         file.SeekToBegin();

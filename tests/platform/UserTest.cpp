@@ -261,8 +261,8 @@ TEST(UserRect, PtInRectIncludesLeftAndTopAndExcludesRightAndBottom)
         BOOL bInside;
     };
     const Case cases[] = {
-        {{10, 20}, TRUE},  {{29, 39}, TRUE},  {{15, 25}, TRUE},  {{30, 25}, FALSE},
-        {{15, 40}, FALSE}, {{9, 25}, FALSE},  {{15, 19}, FALSE}, {{30, 40}, FALSE},
+        {{10, 20}, TRUE},  {{29, 39}, TRUE}, {{15, 25}, TRUE},  {{30, 25}, FALSE},
+        {{15, 40}, FALSE}, {{9, 25}, FALSE}, {{15, 19}, FALSE}, {{30, 40}, FALSE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pt.x << ", " << c.pt.y);
@@ -311,14 +311,22 @@ TEST(UserRect, SettingMovingAndInflating)
     const Case cases[] = {
         {"SetRect", {0, 0, 0, 0}, [](LPRECT p) { return SetRect(p, 1, 2, 3, 4); }, {1, 2, 3, 4}},
         {"SetRectEmpty", {1, 2, 3, 4}, [](LPRECT p) { return SetRectEmpty(p); }, {0, 0, 0, 0}},
-        {"OffsetRect", {1, 2, 3, 4}, [](LPRECT p) { return OffsetRect(p, 10, -20); },
+        {"OffsetRect",
+         {1, 2, 3, 4},
+         [](LPRECT p) { return OffsetRect(p, 10, -20); },
          {11, -18, 13, -16}},
-        {"InflateRect", {10, 10, 20, 30}, [](LPRECT p) { return InflateRect(p, 2, 3); },
+        {"InflateRect",
+         {10, 10, 20, 30},
+         [](LPRECT p) { return InflateRect(p, 2, 3); },
          {8, 7, 22, 33}},
-        {"InflateRect shrinking", {10, 10, 20, 30}, [](LPRECT p) { return InflateRect(p, -5, -1); },
+        {"InflateRect shrinking",
+         {10, 10, 20, 30},
+         [](LPRECT p) { return InflateRect(p, -5, -1); },
          {15, 11, 15, 29}},
-        {"OffsetRect wraps instead of overflowing", {INT_MAX - 1, 0, INT_MAX, 1},
-         [](LPRECT p) { return OffsetRect(p, 2, 0); }, {INT_MIN, 0, INT_MIN + 1, 1}},
+        {"OffsetRect wraps instead of overflowing",
+         {INT_MAX - 1, 0, INT_MAX, 1},
+         [](LPRECT p) { return OffsetRect(p, 2, 0); },
+         {INT_MIN, 0, INT_MIN + 1, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

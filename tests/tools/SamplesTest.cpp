@@ -48,7 +48,12 @@ TEST(Samples, SeedListNamesEveryPictureAndEverySeedLiesOnItsPicture)
 
 TEST(Samples, EveryFormatIsThere)
 {
-    struct Case { const char* file; WORD bits; DWORD compression; bool bTopDown; };
+    struct Case {
+        const char* file;
+        WORD bits;
+        DWORD compression;
+        bool bTopDown;
+    };
     const Case cases[] = {
         {"maze-1bit.bmp", 1, BI_RGB, false},
         {"contours-2bit.bmp", 2, BI_RGB, false},
@@ -95,8 +100,9 @@ TEST(Samples, PatternTilesLoadAtSeveralDepths)
     EXPECT_GE(depths.size(), 5u) << "tiles at several depths";
     for (const char* kind : {"bricks", "checks", "dots", "stripes"}) {
         const auto names = BitmapsIn(kSamples + "/patterns");
-        EXPECT_TRUE(std::any_of(names.begin(), names.end(), [kind](const std::string& n) { return n.rfind(kind, 0) == 0; }))
-            << kind;
+        EXPECT_TRUE(std::any_of(names.begin(), names.end(), [kind](const std::string& n) {
+            return n.rfind(kind, 0) == 0;
+        })) << kind;
     }
 }
 
@@ -113,7 +119,8 @@ TEST(Samples, CommittedFilesAreWhatMakeSamplesWrites)
         SCOPED_TRACE(rel);
         const std::string committed = kSamples + "/" + rel;
         ASSERT_TRUE(FileExists(committed)) << "regenerate the samples and commit them";
-        EXPECT_TRUE(ReadBytes(committed) == ReadBytes(entry.path().string())) << "regenerate the samples";
+        EXPECT_TRUE(ReadBytes(committed) == ReadBytes(entry.path().string()))
+            << "regenerate the samples";
         nTotal += entry.file_size();
     }
     EXPECT_LE(nTotal, 2u * 1024 * 1024) << "the samples stay small";
