@@ -194,6 +194,7 @@ constexpr DWORD ERROR_NOT_LOCKED = 158;
 constexpr DWORD ERROR_INVALID_FLAGS = 1004;
 constexpr DWORD ERROR_ALREADY_INITIALIZED = 1247;
 constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
+constexpr DWORD ERROR_CLIPBOARD_NOT_OPEN = 1418;
 constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 
 // ---- Memory -------------------------------------------------------------------------------
@@ -267,6 +268,8 @@ constexpr int VK_ESCAPE = 0x1B;
 constexpr int COLOR_WINDOW = 5;
 constexpr int COLOR_WINDOWTEXT = 8;
 constexpr int COLOR_BTNFACE = 15;
+constexpr UINT CF_BITMAP = 2;
+constexpr UINT CF_DIB = 8;
 
 // ---- Multimedia timer ---------------------------------------------------------------------
 struct TIMECAPS {
