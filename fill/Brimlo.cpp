@@ -333,9 +333,12 @@ inline LineSegment* CBrimlo::PopSegment(int& x1, int& x2, int& y, int& dy)
         return nullptr;
     LineSegment* p;
     if constexpr (bTracking) {
+        CPendingIndex& index = m_pRun->m_pending;
         p = FindSameLineSegment();
         if (p == nullptr)
             p = m_pLineStack;
+        if (index.IsBuilt())
+            index.Erase(p);
     } else {
         p = UnindexNextSegment();
     }
@@ -345,6 +348,11 @@ inline LineSegment* CBrimlo::PopSegment(int& x1, int& x2, int& y, int& dy)
     dy = p->dy;
     UnlinkSegment(p);
     m_nLastY = y;
+    if constexpr (bTracking) {
+        CPendingIndex& index = m_pRun->m_pending;
+        if (index.IsBuilt() && m_nStackSize < CPendingIndex::kDropBelow)
+            index.Drop(m_pLineStack);
+    }
     return p;
 }
 
@@ -361,12 +369,16 @@ inline void CBrimlo::UnlinkSegment(LineSegment* p)
 
 void CBrimlo::RemoveSegment(LineSegment* p)
 {
+    if (m_pRun->m_pending.IsBuilt())
+        m_pRun->m_pending.Erase(p);
     UnlinkSegment(p);
     FreeRecord(p);
 }
 
 LineSegment* CBrimlo::FindSameLineSegment() const
 {
+    if (m_pRun->m_pending.IsBuilt())
+        return m_pRun->m_pending.FindOnLine(m_nLastY, m_pLineStack);
     for (LineSegment* p = m_pLineStack->pNext; p != nullptr; p = p->pNext) {
         if (p->y == m_nLastY)
             return p;
@@ -399,11 +411,15 @@ inline LineSegment* CBrimlo::UnindexNextSegment()
 
 void CBrimlo::LinkOrdered(LineSegment* p)
 {
+    CPendingIndex& index = m_pRun->m_pending;
     LineSegment* pBefore = nullptr;
-    LineSegment* pAt = m_pLineStack;
-    while (pAt != nullptr && pAt->x1 < p->x1) {
-        pBefore = pAt;
-        pAt = pAt->pNext;
+    LineSegment* pAt;
+    if (index.IsBuilt()) {
+        pAt = index.FindFirstAtLeast(p->x1);
+        pBefore = pAt != nullptr ? pAt->pPrev : index.Last();
+    } else {
+        for (pAt = m_pLineStack; pAt != nullptr && pAt->x1 < p->x1; pAt = pAt->pNext)
+            pBefore = pAt;
     }
     p->pPrev = pBefore;
     p->pNext = pAt;
@@ -413,6 +429,10 @@ void CBrimlo::LinkOrdered(LineSegment* p)
         pBefore->pNext = p;
     else
         m_pLineStack = p;
+    if (index.IsBuilt())
+        index.Insert(p, pAt);
+    else if (m_nStackSize + 1 >= CPendingIndex::kBuildAt)
+        index.Build(m_pLineStack);
 }
 
 BOOL CBrimlo::PrimeFreeList()

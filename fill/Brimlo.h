@@ -149,12 +149,14 @@ private:
     // Outside tracking mode: the record PopSegment takes (the one FindSameLineSegment would find,
     // else the head), found and unlinked from the line index without a walk of the list.
     LineSegment* UnindexNextSegment();
-    // Links p into the pending list in front of the first record with x1 >= p->x1, or last.
+    // Links p into the pending list and its index in front of the first record with
+    // x1 >= p->x1, or last.
     void LinkOrdered(LineSegment* p);
     // Unlinks a pending record by its pPrev and takes one from m_nStackSize. The line index is
     // not touched.
     void UnlinkSegment(LineSegment* p);
-    // UnlinkSegment, then the record goes to the head of the free list.
+    // Tracking mode: takes p out of the index and unlinks it; the record goes to the head of
+    // the free list.
     void RemoveSegment(LineSegment* p);
     // A record from the head of the free list, else a new one. Null, with m_bOutOfMemory set,
     // when none can be had.
@@ -185,9 +187,9 @@ private:
     // trims or removes pending segments that were to search the run; records the run.
     void PushOverhangs(int x1, int x2, int xl, int xr, int line, int dy);
     void AddVisit(int x1, int x2, int y);
-    // The first pending record from pFrom on (pFrom null: none) that will search line from a
-    // start column in a < x1 <= b, or null.
-    LineSegment* FindPendingSegment(LineSegment* pFrom, int a, int b, int line) const;
+    // The first pending record in list order after pAfter (null: from the head) that will
+    // search line from a start column in a < x1 <= b, or null.
+    LineSegment* FindPendingSegment(const LineSegment* pAfter, int a, int b, int line) const;
     // Paints every record of the visit list, in list order, with its mark value, over the
     // pixels of its span that the fill handled.
     void ShowRevisits();

@@ -64,7 +64,7 @@ void CBrimlo::PushOverhangs(int x1, int x2, int xl, int xr, int line, int dy)
 {
     if (xl < x1 - 1)
         PushSegment<true>(xl, x1 - 2, line, -dy);
-    LineSegment* pPending = FindPendingSegment(m_pLineStack, xl, xr, line);
+    LineSegment* pPending = FindPendingSegment(nullptr, xl, xr, line);
     if (pPending == nullptr) {
         if (xr > x2 + 1)
             PushSegment<true>(x2 + 2, xr, line, -dy);
@@ -75,9 +75,9 @@ void CBrimlo::PushOverhangs(int x1, int x2, int xl, int xr, int line, int dy)
         // The last column of the parent line that is known to be searched.
         int nSearchedEnd = x2;
         while (pPending != nullptr) {
-            // The search goes on after pPending, which may be removed; what is pushed here
+            // The next one is found before pPending is trimmed or removed; what is pushed here
             // searches another line and is never found.
-            LineSegment* pAfter = pPending->pNext;
+            LineSegment* pNextPending = FindPendingSegment(pPending, xl, xr, line);
             // Only a segment from the parent line says what of the parent line is searched.
             if (pPending->dy == dy) {
                 if (nSearchedEnd + 1 < pPending->x1 - 2)
@@ -87,10 +87,12 @@ void CBrimlo::PushOverhangs(int x1, int x2, int xl, int xr, int line, int dy)
             if (pPending->x2 > nTrimmedStart) {
                 ++nTrimmedStart;
                 pPending->x1 = nTrimmedStart;
+                if (m_pRun->m_pending.IsBuilt())
+                    m_pRun->m_pending.UpdateX1(pPending);
             } else {
                 RemoveSegment(pPending);
             }
-            pPending = FindPendingSegment(pAfter, xl, xr, line);
+            pPending = pNextPending;
         }
         if (nSearchedEnd + 1 < xr)
             PushSegment<true>(nSearchedEnd + 1, xr, line, -dy);
@@ -116,11 +118,14 @@ void CBrimlo::AddVisit(int x1, int x2, int y)
     ++m_nVisitListSize;
 }
 
-LineSegment* CBrimlo::FindPendingSegment(LineSegment* pFrom, int a, int b, int line) const
+LineSegment* CBrimlo::FindPendingSegment(const LineSegment* pAfter, int a, int b, int line) const
 {
-    for (LineSegment* pPending = pFrom; pPending != nullptr; pPending = pPending->pNext) {
-        if (pPending->y + pPending->dy == line && a < pPending->x1 && pPending->x1 <= b)
-            return pPending;
+    if (m_pRun->m_pending.IsBuilt())
+        return m_pRun->m_pending.FindPending(pAfter, a, b, line);
+    for (LineSegment* p = pAfter != nullptr ? pAfter->pNext : m_pLineStack; p != nullptr;
+         p = p->pNext) {
+        if (p->y + p->dy == line && a < p->x1 && p->x1 <= b)
+            return p;
     }
     return nullptr;
 }

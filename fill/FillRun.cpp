@@ -48,7 +48,8 @@ bool ForEachWord(std::size_t nFirst, std::size_t nLast, Visit visit)
 } // namespace
 
 CFillRun::CFillRun(CDibData& dib, const FillAllocator& allocator)
-    : m_pDib(&dib), m_allocator(allocator), m_lineIndex(allocator), m_handled(allocator)
+    : m_pDib(&dib), m_allocator(allocator), m_lineIndex(allocator), m_handled(allocator),
+      m_pendingRoots(allocator)
 {}
 
 void CFillRun::SetRefresh(CBitmap* pBitmap, HWND hWnd)
@@ -88,6 +89,12 @@ BOOL CFillRun::Prepare(bool bTracking)
         m_handled.Allocate(m_nHandledWords * nLines * sizeof(std::uint64_t)));
     if (m_pHandled == nullptr)
         return FALSE;
+    // Pending records search the lines from m_nTop - 1 to m_nBottom + 1.
+    auto* ppRoots =
+        static_cast<LineSegment**>(m_pendingRoots.Allocate((nLines + 2) * sizeof(LineSegment*)));
+    if (ppRoots == nullptr)
+        return FALSE;
+    m_pending.Reset(ppRoots, m_nTop - 1, nLines + 2);
     m_dwMarkVisit = m_pDib->ColorToValue(kVisitColor);
     m_dwMarkUp = m_pDib->ColorToValue(kUpColor);
     m_dwMarkDown = m_pDib->ColorToValue(kDownColor);

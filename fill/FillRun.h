@@ -7,6 +7,7 @@
 
 #include "dib/DibData.h"
 #include "fill/LineSegment.h"
+#include "fill/PendingIndex.h"
 #include "fill/ScratchBlock.h"
 
 #include <cstddef>
@@ -31,8 +32,8 @@ public:
 
     // The line index, zero-filled, with an entry for every line that records can lie on
     // (m_nTop to m_nBottom + 1) and an empty one after them; in tracking mode also the
-    // handled-pixel record (one bit per pixel of the limits) and the marker values. FALSE when
-    // memory cannot be had.
+    // handled-pixel record (one bit per pixel of the limits), the pending index and the marker
+    // values. FALSE when memory cannot be had.
     BOOL Prepare(bool bTracking);
 
     // Marks or tests columns xl..xr of line y as handled; both lie inside the limits.
@@ -69,6 +70,8 @@ public:
     // segment is taken, the extra entry after the lines, which stays empty.
     LineSegment** m_ppLastLine = nullptr;
 
+    CPendingIndex m_pending; // tracking mode: the searches of the pending list
+
     DWORD m_dwStandIn = 0; // stands in for the all-ones value during this fill
     BOOL m_bStandIn = FALSE;
     DWORD m_dwMarkVisit = 0; // marker values: cyan, yellow (up), blue (down)
@@ -79,6 +82,7 @@ private:
     FillAllocator m_allocator;
     CScratchBlock m_lineIndex;
     CScratchBlock m_handled;
+    CScratchBlock m_pendingRoots;
     std::uint64_t* m_pHandled = nullptr; // one bit per pixel of the limits, tracking mode only
     std::size_t m_nHandledWords = 0;     // words per line of m_pHandled
 };

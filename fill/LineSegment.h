@@ -3,6 +3,8 @@
 
 #include "platform/win32/Types.h"
 
+#include <cstdint>
+
 // As a pending segment: the run x1..x2 (inclusive) of line y is painted, and line y + dy (dy is
 // +1 or -1) is still to be searched for region pixels under those columns. As a visit or revisit
 // record: x1..x2 of line y is a run that was recorded, and dwMark is the pixel value it is shown
@@ -21,4 +23,18 @@ struct LineSegment {
     LineSegment* pNext;
     LineSegment* pPrev;
     LineSegment* pLineNext;
+
+    // Tracking mode: the places of a pending record in the search trees of CPendingIndex.
+    LineSegment* pLeft;
+    LineSegment* pRight;
+    LineSegment* pParent;
+    LineSegment* pLineLeft;
+    LineSegment* pLineRight;
+    LineSegment* pLineParent;
+    int nMaxX1;     // the largest x1 in the record's subtree of the whole list's tree
+    int nLineMinX1; // the least and largest x1 in its subtree of its line's tree
+    int nLineMaxX1;
+    std::uint64_t nOrder; // grows along the pending list: list order in one comparison
+    unsigned nPriority;
+    unsigned nLineDirections; // 1: the line subtree holds a record with dy +1, 2: one with -1
 };

@@ -54,8 +54,7 @@ struct SModelSettings {
 class CModelEngine {
 public:
     CModelEngine(CDibData& dib, const SModelSettings& settings) : m_dib(dib), m_settings(settings)
-    {
-    }
+    {}
 
     // The fill of the picture in place; the counters are left in m_counters.
     int Fill(const RECT* pLimits, int x, int y, COLORREF crFill, COLORREF crBorder)
@@ -64,9 +63,9 @@ public:
         m_dwFill = m_dib.ColorToValue(crFill);
         const DWORD dwBorder = m_dib.ColorToValue(crBorder);
         const DWORD dwSeed = m_dib.GetPixelValue(x, y);
-        const bool bMask = m_settings.pMask != nullptr &&
-                           std::any_of(m_settings.pMask, m_settings.pMask + 8,
-                                       [](BYTE b) { return b != 0xFF; });
+        const bool bMask =
+            m_settings.pMask != nullptr &&
+            std::any_of(m_settings.pMask, m_settings.pMask + 8, [](BYTE b) { return b != 0xFF; });
         const bool bPattern = static_cast<bool>(m_settings.pattern);
         m_bBoundary = dwBorder != kAllOnes;
         if (m_bBoundary) {

@@ -3,6 +3,8 @@
 // every depth and row order: the same result, the same pixels and the same six counters.
 #include "FillModelEngine.h"
 
+#include "fill/PendingIndex.h"
+
 using namespace fillcheck;
 
 namespace {
@@ -34,15 +36,24 @@ const SModeCase kModes[] = {
     {"boundary through a mask", EMode::boundaryMask},
 };
 
-// One random picture, filled by the engine and by the model.
-::testing::AssertionResult EngineMatchesModel(std::mt19937& rng, EMode mode)
+// One random picture, filled by the engine and by the model; bLong: pictures wide enough for
+// hundreds of pending segments, which the engine then finds through its index.
+::testing::AssertionResult EngineMatchesModel(std::mt19937& rng, EMode mode, bool bLong = false,
+                                              DWORD* pMaxStack = nullptr)
 {
     const WORD wBits = kDepths[rng() % 7];
     const std::vector<DWORD> colors =
         Palette(rng, wBits, 2 + int(rng() % 3), wBits == 32 && rng() % 4 == 0);
     SGrid grid;
     const int nShape = int(rng() % 5);
-    if (nShape == 0) {
+    if (bLong) {
+        const int w = 200 + 2 * int(rng() % 200), h = 9 + 2 * int(rng() % 20);
+        grid =
+            Paint(nShape != 4 ? Comb(w, h) : Maze(rng, w, h), colors[1 % colors.size()], colors[0]);
+        for (int i = int(rng() % unsigned(w * h / 200)); i > 0; --i)
+            grid.At(int(rng() % unsigned(w)), int(rng() % unsigned(h))) =
+                colors[rng() % colors.size()];
+    } else if (nShape == 0) {
         grid = Noise(rng, 1 + int(rng() % 40), 1 + int(rng() % 30), colors);
     } else {
         const int w = 9 + 2 * int(rng() % 24), h = 9 + 2 * int(rng() % 16);
@@ -66,7 +77,8 @@ const SModeCase kModes[] = {
     BYTE mask[8];
     for (BYTE& b : mask)
         b = rng() % 4 == 0 ? BYTE(rng() % 2 ? 0xFF : 0x00) : BYTE(rng());
-    const bool bMask = mode == EMode::mask || mode == EMode::patternMask || mode == EMode::boundaryMask;
+    const bool bMask =
+        mode == EMode::mask || mode == EMode::patternMask || mode == EMode::boundaryMask;
     const bool bPattern =
         mode == EMode::pattern || mode == EMode::patternMask || mode == EMode::boundaryPattern;
     const bool bBoundary =
@@ -84,8 +96,9 @@ const SModeCase kModes[] = {
         MakeDib(probe, wPatternBits, 1, 1);
         // Mostly the picture's own colours, so that painted pixels may stay in the region.
         for (DWORD& dw : patternGrid.values)
-            dw = probe.ColorToValue(ColorOfValue(wBits, rng() % 3 != 0 ? colors[rng() % colors.size()]
-                                                                         : DWORD(rng() % ValueRange(wBits))));
+            dw = probe.ColorToValue(ColorOfValue(wBits, rng() % 3 != 0
+                                                            ? colors[rng() % colors.size()]
+                                                            : DWORD(rng() % ValueRange(wBits))));
         if (wPatternBits == 32 && rng() % 5 == 0)
             patternGrid.values[0] = kAllOnes;
         MakeDib(pattern, wPatternBits, patternGrid);
@@ -96,8 +109,8 @@ const SModeCase kModes[] = {
             return ::testing::AssertionFailure() << "pattern not set";
         settings.pattern = [&pattern](int x, int y) { return PatternColorAt(pattern, x, y); };
         settings.crClear = crClear;
-        patternText = "pattern at " + std::to_string(wPatternBits) + " bits, clear " + Hex(crClear) +
-                      "\n" + Dump(patternGrid);
+        patternText = "pattern at " + std::to_string(wPatternBits) + " bits, clear " +
+                      Hex(crClear) + "\n" + Dump(patternGrid);
     }
     if (bMask) {
         engine.SetMask(mask);
@@ -123,8 +136,16 @@ const SModeCase kModes[] = {
         c.crBorder = ColorOfValue(wBits, colors[rng() % colors.size()]);
     const RECT rc = {LONG(int(rng() % unsigned(grid.nWidth + 2)) - 1),
                      LONG(int(rng() % unsigned(grid.nHeight + 2)) - 1),
-                     LONG(rng() % unsigned(grid.nWidth + 2)), LONG(rng() % unsigned(grid.nHeight + 2))};
+                     LONG(rng() % unsigned(grid.nWidth + 2)),
+                     LONG(rng() % unsigned(grid.nHeight + 2))};
     c.pLimits = rng() % 3 == 0 ? &rc : nullptr;
+    if (bLong) { // from the open top-left corner, so that the region spans the picture
+        c.x = c.y = 0;
+        c.pLimits = nullptr;
+        c.crFill = ColorOfValue(wBits, rng() % 2 ? colors[1 % colors.size()] : colors[0]);
+        if (bBoundary)
+            c.crBorder = ColorOfValue(wBits, colors[1 % colors.size()]);
+    }
 
     CDibData filled, modelled;
     MakeDib(filled, wBits, grid, bTopDown, pMasks);
@@ -132,13 +153,15 @@ const SModeCase kModes[] = {
     const int nResult = engine.FillDib(filled, c.pLimits, c.x, c.y, c.crFill, c.crBorder);
     CModelEngine model(modelled, settings);
     const int nExpected = model.Fill(c.pLimits, c.x, c.y, c.crFill, c.crBorder);
+    if (pMaxStack != nullptr)
+        *pMaxStack = engine.m_nMaxStackSize;
     if (nResult != nExpected)
         return ::testing::AssertionFailure() << "result " << nResult << ", expected " << nExpected
                                              << "; " << Describe(c, grid) << patternText;
     const ::testing::AssertionResult same = SamePicture(Read(modelled), Read(filled));
     if (!same)
-        return ::testing::AssertionFailure() << same.message() << "; " << Describe(c, grid)
-                                             << patternText;
+        return ::testing::AssertionFailure()
+               << same.message() << "; " << Describe(c, grid) << patternText;
     if (!(CountersOf(engine) == model.m_counters))
         return ::testing::AssertionFailure()
                << "counters " << Describe(CountersOf(engine)) << ", expected "
@@ -157,6 +180,29 @@ TEST(FillModel, EngineGivesTheModelsPixelsAndCountersInEveryMode)
             EXPECT_TRUE(result);
             nFailures += !result;
         }
+    }
+}
+
+// Wide combs and mazes with stray pixels: the pending list grows past the length at which the
+// engine searches it through its index, and shrinks below the one at which it drops it. (Solid
+// fills keep their pending list last in, first out, and need no index.)
+TEST(FillModel, LongPendingListsGiveTheModelsPixelsAndCounters)
+{
+    std::mt19937 rng(72);
+    for (const SModeCase& m : kModes) {
+        if (m.mode == EMode::solid)
+            continue;
+        SCOPED_TRACE(m.pszName);
+        int nLong = 0, nFailures = 0;
+        for (int i = 0; i < 40 && nFailures < 2; ++i) {
+            DWORD nMaxStack = 0;
+            const ::testing::AssertionResult result =
+                EngineMatchesModel(rng, m.mode, true, &nMaxStack);
+            EXPECT_TRUE(result);
+            nFailures += !result;
+            nLong += nMaxStack >= CPendingIndex::kBuildAt;
+        }
+        EXPECT_GE(nLong, 3) << "fills whose pending list was searched through the index";
     }
 }
 

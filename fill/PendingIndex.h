@@ -1,0 +1,69 @@
+// CPendingIndex: the searches of the tracking-mode pending list in logarithmic time, each giving
+// exactly the record that a walk of the list from its head would give.
+//
+// The list is kept in ascending x1 as records go in, but trimming raises a pending record's x1 in
+// place, so the list is not always sorted and no search may assume it is. Two kinds of balanced
+// trees (treaps) hold the pending records in list order: one over the whole list, keeping each
+// subtree's largest x1, and one per line to be searched (y + dy), keeping each subtree's least
+// and largest x1 and which directions it holds. A search descends only into subtrees that can
+// hold its answer, and the first answer in list order is the walk's. Every pending record
+// carries an order label that grows along the list, so that records of different lines are put
+// in list order by one comparison; labels are spread out again around a record that finds no
+// room between its neighbours.
+//
+// A short list is walked faster than trees are kept: the engine builds the index when its list
+// grows to kBuildAt records and drops it when the list shrinks below kDropBelow.
+#pragma once
+
+#include "fill/LineSegment.h"
+
+#include <cstddef>
+
+class CPendingIndex {
+public:
+    static constexpr unsigned kBuildAt = 96;
+    static constexpr unsigned kDropBelow = 32;
+
+    // An index for records whose lines to search lie in nFirstLine .. nFirstLine + nLines - 1,
+    // with ppLineRoots (nLines entries, null) as the roots of the per-line trees.
+    void Reset(LineSegment** ppLineRoots, int nFirstLine, std::size_t nLines);
+
+    // The index is built: every pending record is in it, and every change of the list goes
+    // through it.
+    bool IsBuilt() const { return m_bBuilt; }
+    // Builds it over the list from pHead, or drops it (the list stays as it is).
+    void Build(LineSegment* pHead);
+    void Drop(LineSegment* pHead);
+
+    // The first record in list order whose x1 is at least nX1, or null.
+    LineSegment* FindFirstAtLeast(int nX1) const;
+    // The last record in list order, or null.
+    LineSegment* Last() const;
+    // Adds p, just linked into the list in front of pAt (null: at the end).
+    void Insert(LineSegment* p, LineSegment* pAt);
+    // Takes p out; its list links are not touched.
+    void Erase(LineSegment* p);
+    // p's x1 changed in place.
+    void UpdateX1(LineSegment* p);
+
+    // The first record after pHead in list order with y equal to nY, or null.
+    LineSegment* FindOnLine(int nY, const LineSegment* pHead) const;
+    // The first record in list order after pAfter (null: from the start) that will search line
+    // from a start column in a < x1 <= b, or null. pAfter, if given, will search line.
+    LineSegment* FindPending(const LineSegment* pAfter, int a, int b, int line) const;
+
+private:
+    LineSegment*& LineRoot(int line) const;
+    bool HasLine(int line) const;
+    // Gives p, just linked into the list, an order label between its neighbours'.
+    static void Label(LineSegment* p);
+    // Hangs p, labelled, into both trees in front of pAt (null: at the end).
+    void Hang(LineSegment* p, LineSegment* pAt);
+
+    LineSegment* m_pRoot = nullptr;
+    LineSegment** m_ppLineRoots = nullptr;
+    int m_nFirstLine = 0;
+    std::size_t m_nLines = 0;
+    unsigned m_nSeed = 0x9E3779B9u; // priorities: a xorshift sequence, the same on every run
+    bool m_bBuilt = false;
+};

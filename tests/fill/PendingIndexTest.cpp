@@ -1,0 +1,184 @@
+// CPendingIndex against walks of the list from its head: random pushes in x1 order, trims that
+// raise x1 in place (so the list is no longer sorted), removals and takes, with every search
+// compared with the walk that the engine's searches stand for.
+#include "fill/PendingIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <random>
+#include <vector>
+
+namespace {
+
+class CListWithIndex {
+public:
+    static constexpr int kFirstLine = -1;
+    static constexpr int kLines = 12;
+
+    CListWithIndex() : m_roots(kLines, nullptr)
+    {
+        m_index.Reset(m_roots.data(), kFirstLine, kLines);
+        m_index.Build(nullptr);
+    }
+
+    // The first record with x1 >= nX1, walking from the head.
+    LineSegment* WalkFirstAtLeast(int nX1) const
+    {
+        LineSegment* p = m_pHead;
+        while (p != nullptr && p->x1 < nX1)
+            p = p->pNext;
+        return p;
+    }
+    LineSegment* WalkOnLine(int nY) const
+    {
+        for (LineSegment* p = m_pHead != nullptr ? m_pHead->pNext : nullptr; p != nullptr;
+             p = p->pNext)
+            if (p->y == nY)
+                return p;
+        return nullptr;
+    }
+    LineSegment* WalkPending(const LineSegment* pAfter, int a, int b, int line) const
+    {
+        for (LineSegment* p = pAfter != nullptr ? pAfter->pNext : m_pHead; p != nullptr;
+             p = p->pNext)
+            if (p->y + p->dy == line && a < p->x1 && p->x1 <= b)
+                return p;
+        return nullptr;
+    }
+
+    void Push(int x1, int x2, int y, int dy)
+    {
+        m_records.emplace_back();
+        LineSegment* p = &m_records.back();
+        *p = LineSegment{};
+        p->x1 = x1;
+        p->x2 = x2;
+        p->y = y;
+        p->dy = dy;
+        LineSegment* pAt = WalkFirstAtLeast(x1);
+        LineSegment* pBefore = pAt != nullptr ? pAt->pPrev : Last();
+        p->pPrev = pBefore;
+        p->pNext = pAt;
+        if (pAt != nullptr)
+            pAt->pPrev = p;
+        if (pBefore != nullptr)
+            pBefore->pNext = p;
+        else
+            m_pHead = p;
+        m_index.Insert(p, pAt);
+    }
+    void Remove(LineSegment* p)
+    {
+        m_index.Erase(p);
+        if (p->pPrev != nullptr)
+            p->pPrev->pNext = p->pNext;
+        else
+            m_pHead = p->pNext;
+        if (p->pNext != nullptr)
+            p->pNext->pPrev = p->pPrev;
+    }
+    LineSegment* Last() const
+    {
+        LineSegment* p = m_pHead;
+        while (p != nullptr && p->pNext != nullptr)
+            p = p->pNext;
+        return p;
+    }
+    std::vector<LineSegment*> Pending() const
+    {
+        std::vector<LineSegment*> all;
+        for (LineSegment* p = m_pHead; p != nullptr; p = p->pNext)
+            all.push_back(p);
+        return all;
+    }
+
+    CPendingIndex m_index;
+    LineSegment* m_pHead = nullptr;
+
+private:
+    std::vector<LineSegment*> m_roots;
+    std::deque<LineSegment> m_records; // stable addresses
+};
+
+TEST(PendingIndex, EverySearchGivesWhatTheWalkGives)
+{
+    std::mt19937 rng(81);
+    for (int nRound = 0; nRound < 40; ++nRound) {
+        SCOPED_TRACE(nRound);
+        CListWithIndex list;
+        const int nColumns = 8 + int(rng() % 200);
+        int nFailures = 0;
+        for (int nStep = 0; nStep < 3000 && nFailures < 3; ++nStep) {
+            const std::vector<LineSegment*> pending = list.Pending();
+            const unsigned nAction = rng() % 10;
+            if (nAction < 4 || pending.size() < 2) {
+                const int x1 = int(rng() % unsigned(nColumns));
+                const int y = int(rng() % unsigned(CListWithIndex::kLines - 2));
+                const int dy = y == 0 ? 1 : rng() % 2 ? 1 : -1;
+                const LineSegment* pWalk = list.WalkFirstAtLeast(x1);
+                const LineSegment* pIndex = list.m_index.FindFirstAtLeast(x1);
+                EXPECT_EQ(pIndex, pWalk);
+                nFailures += pIndex != pWalk;
+                list.Push(x1, x1 + int(rng() % 6), y, dy);
+            } else if (nAction < 6) {
+                // Trimming raises x1 in place, up to x2.
+                LineSegment* p = pending[rng() % pending.size()];
+                p->x1 += int(rng() % unsigned(p->x2 - p->x1 + 1));
+                list.m_index.UpdateX1(p);
+            } else if (nAction < 8) {
+                const int nY = int(rng() % unsigned(CListWithIndex::kLines - 2));
+                LineSegment* pWalk = list.WalkOnLine(nY);
+                LineSegment* pIndex = list.m_index.FindOnLine(nY, list.m_pHead);
+                EXPECT_EQ(pIndex, pWalk) << "line " << nY;
+                nFailures += pIndex != pWalk;
+                list.Remove(pWalk != nullptr ? pWalk : list.m_pHead);
+            } else if (nAction < 9) {
+                list.Remove(pending[rng() % pending.size()]);
+            } else {
+                // Every record that the walk finds, in turn, as PushOverhangs asks for them.
+                const int a = int(rng() % unsigned(nColumns)) - 1;
+                const int b = a + int(rng() % 40);
+                const int line =
+                    int(rng() % unsigned(CListWithIndex::kLines)) + CListWithIndex::kFirstLine;
+                const LineSegment* pWalk = list.WalkPending(nullptr, a, b, line);
+                const LineSegment* pIndex = list.m_index.FindPending(nullptr, a, b, line);
+                while (pWalk != nullptr || pIndex != nullptr) {
+                    EXPECT_EQ(pIndex, pWalk) << a << ".." << b << " on " << line;
+                    if (pIndex != pWalk) {
+                        ++nFailures;
+                        break;
+                    }
+                    pWalk = list.WalkPending(pWalk, a, b, line);
+                    pIndex = list.m_index.FindPending(pIndex, a, b, line);
+                }
+            }
+        }
+    }
+}
+
+// Built over a list and dropped again, the index answers as the walk does, and after a drop
+// the line trees are empty for the next build.
+TEST(PendingIndex, BuiltOverAListAndDropped)
+{
+    std::mt19937 rng(82);
+    CListWithIndex list;
+    for (int i = 0; i < 300; ++i)
+        list.Push(int(rng() % 100), 100, int(rng() % 10), rng() % 2 ? 1 : -1);
+    for (int nTurn = 0; nTurn < 3; ++nTurn) {
+        list.m_index.Drop(list.m_pHead);
+        EXPECT_FALSE(list.m_index.IsBuilt());
+        // Trimmed while no index is kept.
+        for (LineSegment* p : list.Pending())
+            p->x1 += int(rng() % 3);
+        list.m_index.Build(list.m_pHead);
+        ASSERT_TRUE(list.m_index.IsBuilt());
+        for (int nX1 = -1; nX1 <= 102; ++nX1)
+            EXPECT_EQ(list.m_index.FindFirstAtLeast(nX1), list.WalkFirstAtLeast(nX1)) << nX1;
+        for (int nY = 0; nY < 10; ++nY)
+            EXPECT_EQ(list.m_index.FindOnLine(nY, list.m_pHead), list.WalkOnLine(nY)) << nY;
+        EXPECT_EQ(list.m_index.Last(), list.Last());
+    }
+}
+
+} // namespace
