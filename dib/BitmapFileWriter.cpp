@@ -41,6 +41,49 @@ bool IsWellFormed(const DibPicture& picture)
     return picture.colors.empty();
 }
 
+// Where the parts of an info header of each version lie.
+struct HeaderForm {
+    bool bCore = false;        // 12 bytes: WORD sizes, 3-byte table entries
+    bool bCompression = false; // has biCompression and the fields after it (40 bytes or more)
+    bool bBitFields = false;   // may declare BI_BITFIELDS (not the OS/2 forms)
+    std::size_t nMasksAt = 0;  // the RGB masks inside the header, 0 when it holds none
+    std::size_t nAlphaAt = 0;  // the alpha mask inside the header, 0 when it holds none
+    std::size_t nTailAt = 0;   // the bytes after the masks, 0 when there are none
+};
+
+bool FindHeaderForm(DWORD dwHeaderSize, HeaderForm& form)
+{
+    switch (dwHeaderSize) {
+    case 12: form = HeaderForm{true, false, false, 0, 0, 0}; return true;
+    case 16: form = HeaderForm{false, false, false, 0, 0, 0}; return true;
+    case 40: form = HeaderForm{false, true, true, 0, 0, 0}; return true;
+    case 52: form = HeaderForm{false, true, true, 40, 0, 0}; return true;
+    case 56: form = HeaderForm{false, true, true, 40, 52, 0}; return true;
+    case 64: form = HeaderForm{false, true, false, 0, 0, 40}; return true;
+    case 108:
+    case 124: form = HeaderForm{false, true, true, 40, 52, 56}; return true;
+    default: return false;
+    }
+}
+
+// Whether the picture's header version can hold the picture, written with these rows.
+bool FitsHeaderForm(const DibPicture& picture, const HeaderForm& form, bool bRle, bool bTopDown)
+{
+    const std::size_t nTailRoom = form.nTailAt == 0 ? 0 : picture.dwHeaderSize - form.nTailAt;
+    if (picture.headerTail.size() > nTailRoom || (picture.bBitFields && !form.bBitFields) ||
+        (bRle && !form.bCompression))
+        return false;
+    const bool bAlphaAfter = picture.dwHeaderSize == 40 && picture.bBitFields;
+    if (picture.dwAlphaMask != 0 && form.nAlphaAt == 0 && !bAlphaAfter)
+        return false;
+    if (form.bCore) {
+        const WORD w = picture.wBitCount;
+        return (w == 1 || w == 4 || w == 8 || w == 24) && !bTopDown && picture.nWidth <= 0xFFFF &&
+               picture.nHeight <= 0xFFFF;
+    }
+    return true;
+}
+
 void PutWord(std::vector<BYTE>& out, std::size_t at, WORD w)
 {
     out[at] = static_cast<BYTE>(w);
@@ -304,16 +347,22 @@ void CBitmapFileWriter::EncodeRunLengthRow(const BYTE* pRow, LONG nWidth, WORD w
 std::vector<BYTE> CBitmapFileWriter::BuildFile(const DibPicture& picture) const
 {
     const bool bRle = m_encoding == encodeRunLength;
-    if (!IsWellFormed(picture) ||
-        (bRle && ((picture.wBitCount != 8 && picture.wBitCount != 4) || m_order == rowsTopDown))) {
+    const bool bTopDown = m_order == rowsTopDown;
+    HeaderForm form;
+    if (!IsWellFormed(picture) || !FindHeaderForm(picture.dwHeaderSize, form) ||
+        !FitsHeaderForm(picture, form, bRle, bTopDown) ||
+        (bRle && ((picture.wBitCount != 8 && picture.wBitCount != 4) || bTopDown))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return {};
     }
+    const bool bAlphaAfter = picture.dwHeaderSize == 40 && picture.dwAlphaMask != 0;
     const std::uint64_t nRowBytes = picture.RowBytes();
-    const std::uint64_t nMasksSize = picture.bBitFields ? sizeof(picture.dwMask) : 0;
-    const std::uint64_t nTableSize = picture.colors.size() * sizeof(RGBQUAD);
+    const std::uint64_t nMasksSize =
+        picture.bBitFields && form.nMasksAt == 0 ? (bAlphaAfter ? 16 : 12) : 0;
+    const std::uint64_t nEntrySize = form.bCore ? 3 : sizeof(RGBQUAD);
+    const std::uint64_t nTableSize = picture.colors.size() * nEntrySize;
     const std::uint64_t nBitsOffset =
-        sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + nMasksSize + nTableSize;
+        sizeof(BITMAPFILEHEADER) + picture.dwHeaderSize + nMasksSize + nTableSize;
 
     std::vector<BYTE> pixels;
     std::uint64_t nImageSize = nRowBytes * static_cast<std::uint64_t>(picture.nHeight);
@@ -337,40 +386,58 @@ std::vector<BYTE> CBitmapFileWriter::BuildFile(const DibPicture& picture) const
     PutDword(file, 10, static_cast<DWORD>(nBitsOffset));
 
     const std::size_t h = sizeof(BITMAPFILEHEADER);
-    const std::size_t nFullTable = picture.wBitCount <= 8 ? std::size_t{1} << picture.wBitCount : 0;
-    PutDword(file, h + 0, sizeof(BITMAPINFOHEADER));
-    PutDword(file, h + 4, static_cast<DWORD>(picture.nWidth));
-    PutDword(file, h + 8,
-             static_cast<DWORD>(m_order == rowsTopDown ? -picture.nHeight : picture.nHeight));
-    PutWord(file, h + 12, 1);
-    PutWord(file, h + 14, picture.wBitCount);
-    const DWORD dwCompression = bRle ? (picture.wBitCount == 8 ? BI_RLE8 : BI_RLE4)
-                                     : (picture.bBitFields ? BI_BITFIELDS : BI_RGB);
-    PutDword(file, h + 16, dwCompression);
-    PutDword(file, h + 20, static_cast<DWORD>(nImageSize));
-    PutDword(file, h + 24, static_cast<DWORD>(picture.nXPelsPerMeter));
-    PutDword(file, h + 28, static_cast<DWORD>(picture.nYPelsPerMeter));
-    PutDword(file, h + 32,
-             picture.colors.size() == nFullTable ? 0 : static_cast<DWORD>(picture.colors.size()));
-    PutDword(file, h + 36, 0);
-
-    std::size_t at = h + sizeof(BITMAPINFOHEADER);
-    if (picture.bBitFields) {
-        for (DWORD dwMask : picture.dwMask) {
-            PutDword(file, at, dwMask);
-            at += 4;
-        }
+    PutDword(file, h + 0, picture.dwHeaderSize);
+    if (form.bCore) {
+        PutWord(file, h + 4, static_cast<WORD>(picture.nWidth));
+        PutWord(file, h + 6, static_cast<WORD>(picture.nHeight));
+        PutWord(file, h + 8, 1);
+        PutWord(file, h + 10, picture.wBitCount);
+    } else {
+        PutDword(file, h + 4, static_cast<DWORD>(picture.nWidth));
+        PutDword(file, h + 8, static_cast<DWORD>(bTopDown ? -picture.nHeight : picture.nHeight));
+        PutWord(file, h + 12, 1);
+        PutWord(file, h + 14, picture.wBitCount);
     }
-    if (!picture.colors.empty()) {
-        std::memcpy(file.data() + at, picture.colors.data(), static_cast<std::size_t>(nTableSize));
-        at += static_cast<std::size_t>(nTableSize);
+    if (form.bCompression) {
+        const std::size_t nFullTable =
+            picture.wBitCount <= 8 ? std::size_t{1} << picture.wBitCount : 0;
+        const DWORD dwBitFields = bAlphaAfter ? BI_ALPHABITFIELDS : BI_BITFIELDS;
+        const DWORD dwCompression = bRle ? (picture.wBitCount == 8 ? BI_RLE8 : BI_RLE4)
+                                         : (picture.bBitFields ? dwBitFields : BI_RGB);
+        PutDword(file, h + 16, dwCompression);
+        PutDword(file, h + 20, static_cast<DWORD>(nImageSize));
+        PutDword(file, h + 24, static_cast<DWORD>(picture.nXPelsPerMeter));
+        PutDword(file, h + 28, static_cast<DWORD>(picture.nYPelsPerMeter));
+        PutDword(file, h + 32,
+                 picture.colors.size() == nFullTable ? 0
+                                                     : static_cast<DWORD>(picture.colors.size()));
+        PutDword(file, h + 36, 0);
+    }
+    for (std::size_t i = 0; form.nMasksAt != 0 && i < 3; ++i)
+        PutDword(file, h + form.nMasksAt + 4 * i, picture.dwMask[i]);
+    if (form.nAlphaAt != 0)
+        PutDword(file, h + form.nAlphaAt, picture.dwAlphaMask);
+    if (!picture.headerTail.empty())
+        std::memcpy(file.data() + h + form.nTailAt, picture.headerTail.data(),
+                    picture.headerTail.size());
+
+    std::size_t at = h + picture.dwHeaderSize;
+    if (nMasksSize != 0) {
+        const DWORD masks[4] = {picture.dwMask[0], picture.dwMask[1], picture.dwMask[2],
+                                picture.dwAlphaMask};
+        for (std::size_t i = 0; i < nMasksSize / 4; ++i, at += 4)
+            PutDword(file, at, masks[i]);
+    }
+    for (const RGBQUAD& q : picture.colors) {
+        std::memcpy(file.data() + at, &q, static_cast<std::size_t>(nEntrySize));
+        at += static_cast<std::size_t>(nEntrySize);
     }
     if (bRle) {
         std::memcpy(file.data() + at, pixels.data(), pixels.size());
         return file;
     }
     for (LONG i = 0; i < picture.nHeight; ++i) {
-        const LONG y = m_order == rowsTopDown ? i : picture.nHeight - 1 - i;
+        const LONG y = bTopDown ? i : picture.nHeight - 1 - i;
         std::memcpy(file.data() + at, picture.rows[static_cast<std::size_t>(y)],
                     static_cast<std::size_t>(nRowBytes));
         at += static_cast<std::size_t>(nRowBytes);

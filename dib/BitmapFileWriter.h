@@ -1,10 +1,11 @@
 // CBitmapFileWriter: writes one picture as a ".bmp" file, for tests and tools (the program itself
 // never writes pictures).
 //
-// A file is the 14-byte BITMAPFILEHEADER ("BM", bfSize, bfOffBits), the 40-byte
-// BITMAPINFOHEADER, the three channel masks when the picture uses BI_BITFIELDS, the colour table,
-// then the pixel rows, each padded to 4 bytes, bottom-up or top-down. At 8 and 4 bits the rows can
-// be run-length encoded (BI_RLE8, BI_RLE4; always bottom-up, as the format requires).
+// A file is the 14-byte BITMAPFILEHEADER ("BM", bfSize, bfOffBits), the info header (the 40-byte
+// BITMAPINFOHEADER unless the picture asks for another version), the channel masks after a
+// 40-byte header when the picture uses BI_BITFIELDS, the colour table, then the pixel rows, each
+// padded to 4 bytes, bottom-up or top-down. At 8 and 4 bits the rows can be run-length encoded
+// (BI_RLE8, BI_RLE4; always bottom-up, as the format requires).
 //
 // Files are written through a temporary file in the destination's folder that is renamed over
 // the destination only once it is complete, so a failed write never leaves a half-written file
@@ -33,6 +34,20 @@ struct DibPicture {
     std::vector<const BYTE*> rows; // row y counted from the top; each holds RowBytes() bytes
     LONG nXPelsPerMeter = 0;
     LONG nYPelsPerMeter = 0;
+    // The info header's version, by its size: 12 (BITMAPCOREHEADER: 1, 4, 8 or 24 bits, at most
+    // 65535 x 65535, bottom-up, no compression, 3-byte table entries), 16 and 64 (OS/2 2.x; the
+    // short form without compression; no bit fields), 40, 52 (masks inside), 56 (masks and alpha
+    // inside), 108 (BITMAPV4HEADER) or 124 (BITMAPV5HEADER). Headers of 52 bytes or more (but 64)
+    // hold dwMask, and from 56 dwAlphaMask, whatever the compression.
+    DWORD dwHeaderSize = 40;
+    // The alpha mask: inside headers of 56 bytes or more; after a 40-byte header it makes the
+    // file BI_ALPHABITFIELDS with four masks (bit fields only). 0 in every other header.
+    DWORD dwAlphaMask = 0;
+    // The header's bytes after its masks, written as they are (zeros where it is shorter): the
+    // colour space, endpoints, gamma and (V5) intent and profile fields of a 108- or 124-byte
+    // header from its byte 56, the OS/2 fields of a 64-byte header from its byte 40. None for the
+    // other sizes. A V5 profile's data is not written: its offset and size should be 0.
+    std::vector<BYTE> headerTail;
 
     // Bytes per stored row (RowBytes64 of the width and depth); 0 without columns.
     std::uint64_t RowBytes() const;
@@ -59,8 +74,9 @@ public:
     CBitmapFileWriter(RowOrder order, Encoding encoding) : m_order(order), m_encoding(encoding) {}
 
     // The whole file as bytes. Empty with ERROR_INVALID_PARAMETER when the picture is malformed
-    // (see DibPicture), when run-length encoding is asked for at a depth other than 8 or 4 bits or
-    // together with top-down rows, or when the file would exceed 4 GB.
+    // (see DibPicture), when its header version cannot hold it, when run-length encoding is asked
+    // for at a depth other than 8 or 4 bits, together with top-down rows or in a header without
+    // a compression field, or when the file would exceed 4 GB.
     std::vector<BYTE> BuildFile(const DibPicture& picture) const;
 
     // Writes BuildFile's bytes to pszPath through a temporary file renamed into place. Fails as
@@ -71,9 +87,9 @@ public:
 
     // Writes cb bytes to pszPath through a temporary file in the same folder, flushed and then
     // renamed over pszPath. A file it replaces keeps its mode (and its owner and group where the
-    // system lets them be given); a new file gets 0666 less the umask. On failure the temporary file is removed, pszPath is untouched,
-    // the last error is ERROR_INVALID_PARAMETER, ERROR_FILE_NOT_FOUND or ERROR_ACCESS_DENIED and
-    // errno holds the system's reason.
+    // system lets them be given); a new file gets 0666 less the umask. On failure the temporary
+    // file is removed, pszPath is untouched, the last error is ERROR_INVALID_PARAMETER,
+    // ERROR_FILE_NOT_FOUND or ERROR_ACCESS_DENIED and errno holds the system's reason.
     static BOOL WriteFileReplacing(LPCTSTR pszPath, const void* pData, std::size_t cb);
 
     // The run-length encoding of one row of nWidth pixels at 8 (BI_RLE8) or 4 bits (BI_RLE4),

@@ -255,6 +255,126 @@ TEST(BitmapFileWriter, RoundTripsThroughThePlatformLoaderAtEveryDepthAndRowOrder
     }
 }
 
+namespace {
+
+DWORD DwordAt(const Bytes& b, std::size_t at)
+{
+    return static_cast<DWORD>(b[at]) | (static_cast<DWORD>(b[at + 1]) << 8) |
+           (static_cast<DWORD>(b[at + 2]) << 16) | (static_cast<DWORD>(b[at + 3]) << 24);
+}
+
+} // namespace
+
+TEST(BitmapFileWriter, EveryHeaderVersionKeepsItsMasksAlphaAndTail)
+{
+    CScratchFolder folder;
+    const Format rgb16 = {"16 bits 5-6-5", 16, true, {0xF800, 0x07E0, 0x001F}, 0xFFFF};
+    const Format argb16 = {"16 bits 1-5-5-5", 16, true, {0x7C00, 0x03E0, 0x001F}, 0xFFFF};
+    const Format argb32 = {"32 bits 8-8-8-8", 32, true, {0xFF0000, 0x00FF00, 0x0000FF}, 0xFFFFFFFF};
+    struct Case {
+        DWORD dwHeaderSize;
+        Format format;
+        DWORD dwAlpha;
+        std::size_t nTail; // bytes of tail to write
+        CBitmapFileWriter writer;
+        std::size_t nMasksAt; // where the file holds the RGB masks, 0 for nowhere
+    };
+    const CBitmapFileWriter up, down(CBitmapFileWriter::rowsTopDown, CBitmapFileWriter::encodeNone),
+        rle(CBitmapFileWriter::rowsBottomUp, CBitmapFileWriter::encodeRunLength);
+    const Case cases[] = {
+        {12, kFormats[0], 0, 0, up, 0},   {12, kFormats[3], 0, 0, up, 0},
+        {12, kFormats[6], 0, 0, up, 0},   {16, kFormats[2], 0, 0, down, 0},
+        {16, kFormats[6], 0, 0, up, 0},   {40, argb32, 0xFF000000, 0, up, 54},
+        {52, rgb16, 0, 0, up, 54},        {56, argb16, 0x8000, 0, down, 54},
+        {64, kFormats[3], 0, 24, rle, 0}, {108, argb32, 0xFF000000, 52, up, 54},
+        {124, kFormats[3], 0, 68, up, 0}, {124, kFormats[6], 0, 40, down, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dwHeaderSize) + "-byte header, " + c.format.name);
+        COwnedPicture pic = RandomPicture(c.format, 37, 5, c.dwHeaderSize);
+        pic.Get().dwHeaderSize = c.dwHeaderSize;
+        pic.Get().dwAlphaMask = c.dwAlpha;
+        for (std::size_t i = 0; i < c.nTail; ++i)
+            pic.Get().headerTail.push_back(static_cast<BYTE>(0xA0 + i));
+        const Bytes file = c.writer.BuildFile(pic.Get());
+        ASSERT_FALSE(file.empty());
+        EXPECT_EQ(DwordAt(file, 14), c.dwHeaderSize);
+        const std::size_t nMasks =
+            c.dwHeaderSize == 40 && c.format.bBitFields ? (c.dwAlpha ? 16 : 12) : 0;
+        const std::size_t nEntry = c.dwHeaderSize == 12 ? 3 : 4;
+        EXPECT_EQ(DwordAt(file, 10),
+                  14 + c.dwHeaderSize + nMasks + nEntry * pic.Get().colors.size());
+        if (c.nMasksAt != 0) {
+            for (std::size_t i = 0; i < 3; ++i)
+                EXPECT_EQ(DwordAt(file, c.nMasksAt + 4 * i), c.format.masks[i]) << "mask " << i;
+            if (c.dwHeaderSize != 52) {
+                EXPECT_EQ(DwordAt(file, c.nMasksAt + 12), c.dwAlpha) << "alpha";
+            }
+        }
+        if (c.dwHeaderSize == 40 && c.dwAlpha != 0) {
+            EXPECT_EQ(DwordAt(file, 30), BI_ALPHABITFIELDS);
+        }
+        const std::size_t nTailAt = 14 + (c.dwHeaderSize == 64 ? 40 : 56);
+        for (std::size_t i = 0; i < c.nTail; ++i)
+            EXPECT_EQ(file[nTailAt + i], static_cast<BYTE>(0xA0 + i)) << "tail byte " << i;
+
+        const std::string path = folder.File("pic.bmp");
+        WriteBytes(path, file);
+        const auto loaded = LoadWithPlatform(path);
+        ASSERT_TRUE(loaded.has_value()) << "the platform's loader reads it";
+        EXPECT_EQ(FirstDifference(pic.Values(), loaded->values), "");
+        if (c.format.wBitCount <= 8) {
+            ASSERT_EQ(loaded->colors.size(), pic.Get().colors.size());
+            for (std::size_t i = 0; i < loaded->colors.size(); ++i)
+                EXPECT_EQ(std::memcmp(&loaded->colors[i], &pic.Get().colors[i], 3), 0)
+                    << "entry " << i;
+        }
+        if (c.format.bBitFields) {
+            EXPECT_EQ(std::memcmp(loaded->masks, c.format.masks, sizeof(c.format.masks)), 0);
+        }
+    }
+}
+
+TEST(BitmapFileWriter, RefusesAPictureItsHeaderVersionCannotHold)
+{
+    const Format rgb16 = {"16 bits 5-6-5", 16, true, {0xF800, 0x07E0, 0x001F}, 0xFFFF};
+    struct Case {
+        const char* name;
+        DWORD dwHeaderSize;
+        Format format;
+        LONG nWidth;
+        DWORD dwAlpha;
+        std::size_t nTail;
+        CBitmapFileWriter writer;
+    };
+    const CBitmapFileWriter up, down(CBitmapFileWriter::rowsTopDown, CBitmapFileWriter::encodeNone),
+        rle(CBitmapFileWriter::rowsBottomUp, CBitmapFileWriter::encodeRunLength);
+    const Case cases[] = {
+        {"a size of no version", 20, kFormats[3], 9, 0, 0, up},
+        {"16 bits in a core header", 12, kFormats[4], 9, 0, 0, up},
+        {"top-down in a core header", 12, kFormats[3], 9, 0, 0, down},
+        {"a core header's width", 12, kFormats[3], 70000, 0, 0, up},
+        {"run-length without a compression field", 16, kFormats[3], 9, 0, 0, rle},
+        {"bit fields in an OS/2 header", 64, rgb16, 9, 0, 0, up},
+        {"alpha in a 52-byte header", 52, rgb16, 9, 0x0001, 0, up},
+        {"alpha without bit fields after a 40-byte header", 40, kFormats[7], 9, 0xFF000000, 0, up},
+        {"a tail longer than the header", 108, kFormats[6], 9, 0, 53, up},
+        {"a tail in a 40-byte header", 40, kFormats[6], 9, 0, 1, up},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        COwnedPicture pic = RandomPicture(c.format, c.nWidth, 2, 1);
+        ASSERT_FALSE(CBitmapFileWriter().BuildFile(pic.Get()).empty())
+            << "valid in a 40-byte header";
+        pic.Get().dwHeaderSize = c.dwHeaderSize;
+        pic.Get().dwAlphaMask = c.dwAlpha;
+        pic.Get().headerTail.assign(c.nTail, 0);
+        SetLastError(0);
+        EXPECT_TRUE(c.writer.BuildFile(pic.Get()).empty());
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    }
+}
+
 TEST(BitmapFileWriter, WritesTheDibDataItIsGiven)
 {
     // Loaded objects of several kinds: run-length rows decoded in place, top-down rows,
