@@ -129,11 +129,22 @@ bool ReadBitmapFileHeaders(const BITMAPFILEHEADER& fileHeader, const BYTE* pDib,
     if (biSize >= 52 && !IsOs2InfoHeader(biSize)) {
         for (int c = 0; c < 3; ++c)
             h.dwMasks[c] = ReadDword(pDib + 40 + 4 * c);
+        if (biSize >= 56)
+            h.dwAlphaMask = ReadDword(pDib + 52);
+        if (biSize >= 108)
+            h.dwCSType = ReadDword(pDib + 56);
+        if (biSize >= 124) {
+            h.dwProfileData = ReadDword(pDib + 112);
+            h.dwProfileSize = ReadDword(pDib + 116);
+        }
     } else if (biSize == 40 && IsBitFields(info.biCompression)) {
-        const std::uint64_t cbMasks = info.biCompression == BI_ALPHABITFIELDS ? 16 : 12;
+        const bool bAlpha = info.biCompression == BI_ALPHABITFIELDS;
+        const std::uint64_t cbMasks = bAlpha ? 16 : 12;
         h.bMasksInData = nDibHeaderEnd + cbMasks <= cbDib;
         for (int c = 0; h.bMasksInData && c < 3; ++c)
             h.dwMasks[c] = ReadDword(pDib + 40 + 4 * c);
+        if (h.bMasksInData && bAlpha)
+            h.dwAlphaMask = ReadDword(pDib + 52);
         nDibHeaderEnd += cbMasks;
     }
     h.nHeaderEnd = kFileHeaderSize + nDibHeaderEnd;
@@ -175,42 +186,71 @@ bool ReadBitmapFileHeaders(const BYTE* pData, std::size_t cbData, CBitmapFileHea
                                  headers);
 }
 
-bool ParseBitmapFile(const BYTE* pData, std::size_t cbData, CBitmapFileLayout& layout)
+namespace {
+
+// Why ReadBitmapFileHeaders refused the file image.
+BitmapFileFault HeaderFault(const BYTE* pData, std::size_t cbData)
 {
+    if (pData == nullptr || cbData < kFileHeaderSize + 4 || ReadWord(pData) != BITMAP_FILE_TYPE)
+        return BitmapFileFault::notBitmap;
+    const DWORD biSize = ReadDword(pData + kFileHeaderSize);
+    return IsKnownHeaderSize(biSize) ? BitmapFileFault::truncatedHeader
+                                     : BitmapFileFault::unknownHeader;
+}
+
+} // namespace
+
+bool ParseBitmapFile(const BYTE* pData, std::size_t cbData, CBitmapFileLayout& layout,
+                     BitmapFileFault* pFault)
+{
+    const auto refuse = [pFault](BitmapFileFault fault) {
+        if (pFault != nullptr)
+            *pFault = fault;
+        return false;
+    };
     CBitmapFileHeaders headers;
     if (!ReadBitmapFileHeaders(pData, cbData, headers))
-        return false;
+        return refuse(HeaderFault(pData, cbData));
     const BITMAPINFOHEADER& f = headers.info;
-    if (!IsSupportedBitCount(f.biBitCount) || !IsSupportedCompression(f) || f.biWidth <= 0 ||
-        f.biHeight == 0 || f.biHeight == INT32_MIN)
-        return false;
+    if (!IsSupportedBitCount(f.biBitCount))
+        return refuse(BitmapFileFault::unsupportedDepth);
+    const bool bRle = f.biCompression == BI_RLE8 || f.biCompression == BI_RLE4;
+    if (!IsSupportedCompression(f))
+        return refuse(bRle && f.biHeight < 0 && f.biBitCount == (f.biCompression == BI_RLE8 ? 8 : 4)
+                          ? BitmapFileFault::topDownRunLength
+                          : BitmapFileFault::unsupportedCompression);
+    if (f.biWidth <= 0 || f.biHeight == 0 || f.biHeight == INT32_MIN)
+        return refuse(BitmapFileFault::badDimensions);
     const bool bBitFields = IsBitFields(f.biCompression);
-    if (bBitFields && (!headers.bMasksInData || !AreUsableMasks(headers.dwMasks, f.biBitCount)))
-        return false;
+    if (bBitFields && !headers.bMasksInData)
+        return refuse(BitmapFileFault::truncatedHeader);
+    if (bBitFields && !AreUsableMasks(headers.dwMasks, f.biBitCount))
+        return refuse(BitmapFileFault::unusableMasks);
     // A palette picture left without entries is refused. Above 8 bits a table is only an
     // optional palette that the section does not keep.
-    if (f.biBitCount <= 8 && (headers.nColors == 0 || headers.nTableEnd > cbData))
-        return false;
+    if (f.biBitCount <= 8 && headers.nColors == 0)
+        return refuse(BitmapFileFault::noColorTable);
+    if (f.biBitCount <= 8 && headers.nTableEnd > cbData)
+        return refuse(BitmapFileFault::truncatedColorTable);
     const std::uint64_t pixelOffset = headers.nPixelOffset;
     if (pixelOffset > cbData)
-        return false;
+        return refuse(BitmapFileFault::offsetPastEnd);
 
     const auto width = static_cast<std::uint64_t>(f.biWidth);
     const auto height = static_cast<std::uint64_t>(f.biHeight < 0 ? -f.biHeight : f.biHeight);
     const auto stride = static_cast<std::uint64_t>(RowBytes64(f.biWidth, f.biBitCount));
     if (stride > kMaxDecodedImageBytes / height)
-        return false;
+        return refuse(BitmapFileFault::tooLarge);
     const std::uint64_t cbImage = stride * height;
     const std::uint64_t cbAvailable = cbData - pixelOffset;
 
-    const bool bRle = f.biCompression == BI_RLE8 || f.biCompression == BI_RLE4;
     if (bRle) {
         if (cbImage > kRleAlwaysAllowedBytes && width * height > kRlePixelsPerByte * cbAvailable)
-            return false;
+            return refuse(BitmapFileFault::tooLargeForFile);
     } else {
         const std::uint64_t cbLastRow = (width * f.biBitCount + 7) / 8;
         if (stride * (height - 1) + cbLastRow > cbAvailable)
-            return false;
+            return refuse(BitmapFileFault::truncatedPixels);
     }
 
     layout = CBitmapFileLayout{};
@@ -238,6 +278,8 @@ bool ParseBitmapFile(const BYTE* pData, std::size_t cbData, CBitmapFileLayout& l
     layout.nPixelOffset = static_cast<std::size_t>(pixelOffset);
     layout.cbStride = static_cast<std::size_t>(stride);
     layout.cbImage = static_cast<std::size_t>(cbImage);
+    if (pFault != nullptr)
+        *pFault = BitmapFileFault::none;
     return true;
 }
 

@@ -82,6 +82,34 @@ struct CBitmapFileHeaders {
     std::uint64_t nPixelOffset =
         0;                        // bfOffBits, or nTableEnd when bfOffBits points into the headers
     bool bOffsetFromFile = false; // nPixelOffset is bfOffBits
+    // The alpha mask inside a header of 56 bytes or more (not OS/2), or the fourth mask after a
+    // 40-byte header of BI_ALPHABITFIELDS; else 0.
+    DWORD dwAlphaMask = 0;
+    // A V4 or V5 header's colour space (bV5CSType), and a V5 header's profile (offset from the
+    // header's start, and size); else 0.
+    DWORD dwCSType = 0;
+    DWORD dwProfileData = 0;
+    DWORD dwProfileSize = 0;
+};
+
+// Why ParseBitmapFile refused a file, in the order it checks.
+enum class BitmapFileFault {
+    none,
+    notBitmap,              // shorter than a file header, or no "BM"
+    unknownHeader,          // an info-header size that no version has
+    truncatedHeader,        // the info header, or the masks after it, run past the end
+    unsupportedDepth,       // bits per pixel other than 1, 4, 8, 16, 24 and 32 (2 as well)
+    unsupportedCompression, // JPEG, PNG, Huffman, RLE24, or RLE or bit fields at a wrong depth
+    topDownRunLength,       // run-length rows with a negative height
+    badDimensions,          // width below 1, or height 0
+    unusableMasks,          // masks empty, not contiguous, overlapping or wider than the pixel
+    noColorTable,           // a palette picture whose table has no entry before the pixels
+    truncatedColorTable,    // the colour table runs past the end
+    offsetPastEnd,          // the pixels start past the end
+    tooLarge,               // more than kMaxDecodedImageBytes of section rows
+    tooLargeForFile,        // a run-length picture with more pixels than its stream can paint
+    truncatedPixels,        // uncompressed rows that run past the end
+    fileTooLarge,           // a file larger than any picture the loader takes (the reader's)
 };
 
 // Reads the headers of a file whose first 14 bytes are fileHeader and whose bytes after them are
@@ -94,9 +122,11 @@ bool ReadBitmapFileHeaders(const BITMAPFILEHEADER& fileHeader, const BYTE* pDib,
 bool ReadBitmapFileHeaders(const BYTE* pData, std::size_t cbData, CBitmapFileHeaders& headers);
 
 // Checks the file image pData[0, cbData) and describes the section it becomes. Returns false
-// for every file it refuses (see above); reads nothing outside the data and allocates nothing.
+// for every file it refuses (see above), and then puts the first reason it found into *pFault
+// when pFault is given (none on success); reads nothing outside the data and allocates nothing.
 // Its headers are read by ReadBitmapFileHeaders.
-bool ParseBitmapFile(const BYTE* pData, std::size_t cbData, CBitmapFileLayout& layout);
+bool ParseBitmapFile(const BYTE* pData, std::size_t cbData, CBitmapFileLayout& layout,
+                     BitmapFileFault* pFault = nullptr);
 
 // Writes the pixels of a file that ParseBitmapFile accepted into pBits, the section's rows
 // (layout.cbImage bytes, all zero on entry as a new section's are): copied rows, or decompressed

@@ -101,3 +101,21 @@ HBITMAP ReadBitmapFileAsSection(LPCSTR pszPath)
     DecodeBitmapPixels(data.data(), data.size(), layout, static_cast<BYTE*>(pvBits));
     return hSection;
 }
+
+BitmapFileFault DiagnoseBitmapFile(LPCSTR pszPath)
+{
+    if (pszPath == nullptr)
+        return BitmapFileFault::none;
+    const DWORD dwSavedError = GetLastError();
+    std::vector<BYTE> data;
+    BitmapFileFault fault = BitmapFileFault::none;
+    if (!ReadWholeFile(pszPath, data)) {
+        if (GetLastError() == ERROR_INVALID_DATA)
+            fault = BitmapFileFault::fileTooLarge;
+    } else {
+        CBitmapFileLayout layout;
+        ParseBitmapFile(data.data(), data.size(), layout, &fault);
+    }
+    SetLastError(dwSavedError);
+    return fault;
+}

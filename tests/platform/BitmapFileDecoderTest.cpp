@@ -249,65 +249,86 @@ TEST(BitmapFileDecoder, UnreadableFilesAreRefused)
     struct Case {
         const char* what;
         void (*change)(CTestBmp&);
+        BitmapFileFault fault; // the reason ParseBitmapFile gives
     };
+    using F = BitmapFileFault;
     const Case cases[] = {
         {"2 bits per pixel",
          [](CTestBmp& b) {
              b.bits = 2;
              b.pixels = Bytes(12, 0);
-         }},
-        {"0 bits per pixel", [](CTestBmp& b) { b.bits = 0; }},
-        {"7 bits per pixel", [](CTestBmp& b) { b.bits = 7; }},
+         },
+         F::unsupportedDepth},
+        {"0 bits per pixel", [](CTestBmp& b) { b.bits = 0; }, F::unsupportedDepth},
+        {"7 bits per pixel", [](CTestBmp& b) { b.bits = 7; }, F::unsupportedDepth},
         {"64 bits per pixel",
          [](CTestBmp& b) {
              b.bits = 64;
              b.pixels = Bytes(200, 0);
-         }},
-        {"width 0", [](CTestBmp& b) { b.width = 0; }},
-        {"negative width", [](CTestBmp& b) { b.width = -5; }},
-        {"height 0", [](CTestBmp& b) { b.height = 0; }},
-        {"header size 66", [](CTestBmp& b) { b.biSize = 66; }},
-        {"header size 41", [](CTestBmp& b) { b.biSize = 41; }},
-        {"BI_RLE4 at 8 bits", [](CTestBmp& b) { b.compression = BI_RLE4; }},
+         },
+         F::unsupportedDepth},
+        {"width 0", [](CTestBmp& b) { b.width = 0; }, F::badDimensions},
+        {"negative width", [](CTestBmp& b) { b.width = -5; }, F::badDimensions},
+        {"height 0", [](CTestBmp& b) { b.height = 0; }, F::badDimensions},
+        {"header size 66", [](CTestBmp& b) { b.biSize = 66; }, F::unknownHeader},
+        {"header size 41", [](CTestBmp& b) { b.biSize = 41; }, F::unknownHeader},
+        {"BI_RLE4 at 8 bits", [](CTestBmp& b) { b.compression = BI_RLE4; },
+         F::unsupportedCompression},
         {"BI_RLE8 at 4 bits",
          [](CTestBmp& b) {
              b.compression = BI_RLE8;
              b.bits = 4;
-         }},
+         },
+         F::unsupportedCompression},
         {"top-down BI_RLE8",
          [](CTestBmp& b) {
              b.compression = BI_RLE8;
              b.height = -3;
-         }},
+         },
+         F::topDownRunLength},
         {"BI_BITFIELDS at 8 bits",
          [](CTestBmp& b) {
              b.compression = BI_BITFIELDS;
              b.masks = {0xE0, 0x1C, 0x03};
-         }},
-        {"BI_JPEG", [](CTestBmp& b) { b.compression = BI_JPEG; }},
-        {"BI_PNG", [](CTestBmp& b) { b.compression = BI_PNG; }},
-        {"unknown compression", [](CTestBmp& b) { b.compression = 0x7FFFFFFF; }},
+         },
+         F::unsupportedCompression},
+        {"BI_JPEG", [](CTestBmp& b) { b.compression = BI_JPEG; }, F::unsupportedCompression},
+        {"BI_PNG", [](CTestBmp& b) { b.compression = BI_PNG; }, F::unsupportedCompression},
+        {"unknown compression", [](CTestBmp& b) { b.compression = 0x7FFFFFFF; },
+         F::unsupportedCompression},
         {"OS/2 Huffman 1D (compression 3 with a 64-byte header)",
          [](CTestBmp& b) {
              b.biSize = 64;
              b.bits = 1;
              b.compression = 3;
-         }},
+         },
+         F::unsupportedCompression},
         {"OS/2 RLE24 (compression 4 with a 64-byte header)",
          [](CTestBmp& b) {
              b.biSize = 64;
              b.bits = 24;
              b.compression = 4;
-         }},
-        {"no room for a colour table before bfOffBits", [](CTestBmp& b) { b.offBits = 54u; }},
+         },
+         F::unsupportedCompression},
+        {"no room for a colour table before bfOffBits", [](CTestBmp& b) { b.offBits = 54u; },
+         F::noColorTable},
         {"colour table beyond the end of the file",
          [](CTestBmp& b) {
              b.clrUsed = 200;
              b.pixels.clear();
-         }},
-        {"bfOffBits beyond the end of the file", [](CTestBmp& b) { b.offBits = 100000u; }},
-        {"rows missing", [](CTestBmp& b) { b.pixels.resize(16); }},
-        {"not \"BM\"", nullptr},
+         },
+         F::truncatedPixels},
+        {"file ends inside the colour table",
+         [](CTestBmp& b) {
+             b.clrUsed = 0; // 256 entries, which bfOffBits leaves room for
+             b.offBits = 54u + 1024u;
+             b.pixels.clear();
+         },
+         F::truncatedColorTable},
+        {"bfOffBits beyond the end of the file", [](CTestBmp& b) { b.offBits = 100000u; },
+         F::offsetPastEnd},
+        {"rows missing", [](CTestBmp& b) { b.pixels.resize(16); }, F::truncatedPixels},
+        {"not \"BM\"", nullptr, F::notBitmap},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -324,6 +345,10 @@ TEST(BitmapFileDecoder, UnreadableFilesAreRefused)
         CDecodedBitmap pic;
         EXPECT_FALSE(Decode(file, pic));
         EXPECT_EQ(pic.bits.capacity(), 0u) << "nothing allocated for a refused file";
+        CBitmapFileLayout layout;
+        BitmapFileFault fault = BitmapFileFault::none;
+        EXPECT_FALSE(ParseBitmapFile(file.data(), file.size(), layout, &fault));
+        EXPECT_EQ(fault, c.fault);
     }
 }
 
@@ -494,16 +519,18 @@ TEST(BitmapFileDecoder, LyingDimensionsAreRefusedBeforeAnyAllocation)
         LONG width, height;
         WORD bits;
         DWORD compression;
+        BitmapFileFault fault;
     };
+    using F = BitmapFileFault;
     const Case cases[] = {
-        {"huge width", 0x7FFFFFFF, 6, 8, BI_RGB},
-        {"huge height", 6, 0x7FFFFFFF, 8, BI_RGB},
-        {"huge top-down height", 6, -0x7FFFFFFF, 8, BI_RGB},
-        {"height of -2^31", 6, INT32_MIN, 8, BI_RGB},
-        {"width times height overflows 32 bits", 65536, 65536, 32, BI_RGB},
-        {"3000000 x 2000000 at 24 bits", 3000000, 2000000, 24, BI_RGB},
-        {"huge run-length picture with a short stream", 100000, 100000, 8, BI_RLE8},
-        {"huge RLE4 picture with a short stream", 2554, 18803, 4, BI_RLE4},
+        {"huge width", 0x7FFFFFFF, 6, 8, BI_RGB, F::tooLarge},
+        {"huge height", 6, 0x7FFFFFFF, 8, BI_RGB, F::tooLarge},
+        {"huge top-down height", 6, -0x7FFFFFFF, 8, BI_RGB, F::tooLarge},
+        {"height of -2^31", 6, INT32_MIN, 8, BI_RGB, F::badDimensions},
+        {"width times height overflows 32 bits", 65536, 65536, 32, BI_RGB, F::tooLarge},
+        {"3000000 x 2000000 at 24 bits", 3000000, 2000000, 24, BI_RGB, F::tooLarge},
+        {"huge run-length picture with a short stream", 100000, 100000, 8, BI_RLE8, F::tooLarge},
+        {"huge RLE4 picture with a short stream", 2554, 18803, 4, BI_RLE4, F::tooLargeForFile},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -515,8 +542,13 @@ TEST(BitmapFileDecoder, LyingDimensionsAreRefusedBeforeAnyAllocation)
         bmp.colors = kFourColors;
         bmp.pixels = Bytes(200, 0x11);
         CDecodedBitmap pic;
-        EXPECT_FALSE(Decode(bmp.Build(), pic));
+        const Bytes file = bmp.Build();
+        EXPECT_FALSE(Decode(file, pic));
         EXPECT_EQ(pic.bits.capacity(), 0u);
+        CBitmapFileLayout layout;
+        BitmapFileFault fault = BitmapFileFault::none;
+        EXPECT_FALSE(ParseBitmapFile(file.data(), file.size(), layout, &fault));
+        EXPECT_EQ(fault, c.fault);
     }
 }
 
