@@ -224,6 +224,12 @@ BOOL FailWrite()
 
 } // namespace
 
+std::size_t DibPicture::HeaderTailOffset(DWORD dwHeaderSize)
+{
+    HeaderForm form;
+    return FindHeaderForm(dwHeaderSize, form) ? form.nTailAt : 0;
+}
+
 std::uint64_t DibPicture::RowBytes() const
 {
     return nWidth <= 0 ? 0 : static_cast<std::uint64_t>(RowBytes64(nWidth, wBitCount));

@@ -49,6 +49,10 @@ struct DibPicture {
     // other sizes. A V5 profile's data is not written: its offset and size should be 0.
     std::vector<BYTE> headerTail;
 
+    // Where headerTail starts in an info header of this size: 56 for 108 and 124 bytes, 40 for
+    // 64; 0 for the sizes that have no tail.
+    static std::size_t HeaderTailOffset(DWORD dwHeaderSize);
+
     // Bytes per stored row (RowBytes64 of the width and depth); 0 without columns.
     std::uint64_t RowBytes() const;
 

@@ -118,7 +118,8 @@ std::size_t CountChanged(const Picture& a, const Picture& b) { return CountChang
 
 // Runs the tool with the arguments (IN and OUT first) and checks everything a successful run
 // promises against the engine in-process.
-void ExpectFillMatchesEngine(const std::vector<std::string>& args, bool bExpectChange = true)
+void ExpectFillMatchesEngine(const std::vector<std::string>& args, bool bExpectChange = true,
+                             const std::string& warning = "")
 {
     std::string error;
     FillOptions parsed;
@@ -129,6 +130,11 @@ void ExpectFillMatchesEngine(const std::vector<std::string>& args, bool bExpectC
     const ProcessResult run = RunProgram(kTool, jsonArgs);
     ASSERT_EQ(run.nExitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
+    if (warning.empty()) {
+        EXPECT_NE(run.out.find("\"warnings\":[]"), std::string::npos) << run.out;
+    } else {
+        EXPECT_NE(run.out.find("\"warnings\":[\"" + warning), std::string::npos) << run.out;
+    }
 
     const auto expected = FillInProcess(*options);
     ASSERT_TRUE(expected.has_value());
@@ -141,7 +147,12 @@ void ExpectFillMatchesEngine(const std::vector<std::string>& args, bool bExpectC
     EXPECT_EQ(outHeader->biCompression, inHeader->biCompression);
     EXPECT_EQ(outHeader->biHeight, inHeader->biHeight) << "size and row order";
     EXPECT_EQ(outHeader->biWidth, inHeader->biWidth);
+    EXPECT_EQ(outHeader->biSize, inHeader->biSize) << "the header version";
     EXPECT_EQ(std::memcmp(outHeader->masks, inHeader->masks, sizeof(inHeader->masks)), 0);
+    EXPECT_EQ(outHeader->alphaMask, inHeader->alphaMask);
+    if (warning.empty()) {
+        EXPECT_EQ(outHeader->headerTail, inHeader->headerTail) << "the header's later fields";
+    }
     ASSERT_EQ(outHeader->colors.size(), inHeader->colors.size());
     for (std::size_t i = 0; i < inHeader->colors.size(); ++i)
         EXPECT_EQ(std::memcmp(&outHeader->colors[i], &inHeader->colors[i], 3), 0)
@@ -225,6 +236,78 @@ TEST_F(BrimloFillTool, EveryOptionReachesTheEngine)
             all += " " + a;
         SCOPED_TRACE(std::string(c.sample) + all);
         ExpectFillMatchesEngine(args);
+    }
+}
+
+TEST_F(BrimloFillTool, WritesBackEveryHeaderVersionWithItsMasksAndAlpha)
+{
+    const std::string corpus = BRIMLO_CORPUS_DIR;
+    struct Case {
+        const char* file;
+        const char* seed;
+        const char* warning; // what cannot be kept, said as a warning
+    };
+    const Case cases[] = {
+        {"bmpsuite-2.8/g/pal8os2.bmp", "10,10", ""},              // 12 bytes, OS/2 1.x
+        {"image-rs/images/Core_1_Bit.bmp", "0,0", ""},            // 12 bytes, 1 bit
+        {"bmpsuite-2.8/q/pal8os2v2-16.bmp", "10,10", ""},         // 16 bytes, OS/2 2.x
+        {"bmpsuite-2.8/q/pal8os2v2.bmp", "10,10", ""},            // 64 bytes, OS/2 2.x
+        {"bmpsuite-2.8/q/rgba32abf.bmp", "10,10", ""},            // 40 bytes, BI_ALPHABITFIELDS
+        {"bmpsuite-2.8/q/rgb32h52.bmp", "10,10", ""},             // 52 bytes, masks inside
+        {"bmpsuite-2.8/q/rgba32h56.bmp", "10,10", ""},            // 56 bytes, alpha inside
+        {"image-rs/images/V3_A1_R5_G5_B5.bmp", "0,0 00FF00", ""}, // 56 bytes, 1-bit alpha
+        {"bmpsuite-2.8/g/pal8v4.bmp", "10,10", ""},               // 108 bytes
+        {"image-rs/images/V4_A8_R8_G8_B8.bmp", "0,0", ""},        // 108 bytes, alpha
+        {"pillow/hopper_rle8_grayscale.bmp", "5,5", ""},          // 108 bytes, RLE8
+        {"bmpsuite-2.8/g/pal8v5.bmp", "10,10", ""},               // 124 bytes
+        {"bmpsuite-2.8/q/rgba32-1.bmp", "10,10", ""},             // 124 bytes, alpha
+        {"bmpsuite-2.8/q/rgba16-4444.bmp", "10,10", ""},          // 124 bytes, 4-bit alpha
+        {"bmpsuite-2.8/q/rgb24lprof.bmp", "10,10", "the linked colour profile"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string in = corpus + "/" + c.file;
+        // "X,Y" or "X,Y RRGGBB" where the default red is what the seed's region holds already.
+        const std::string seed(c.seed);
+        std::vector<std::string> args{in, Out(), "--seed", seed.substr(0, seed.find(' '))};
+        if (seed.find(' ') != std::string::npos)
+            args.insert(args.end(), {"--color", seed.substr(seed.find(' ') + 1)});
+        ExpectFillMatchesEngine(args, false, c.warning);
+        const auto inHeader = ReadFileHeader(ReadBytes(in));
+        const auto outHeader = ReadFileHeader(ReadBytes(Out()));
+        ASSERT_TRUE(inHeader && outHeader);
+        if (*c.warning != '\0') {
+            // The profile goes; the colour space says sRGB; the rest of the header stays.
+            ASSERT_EQ(outHeader->headerTail.size(), inHeader->headerTail.size());
+            EXPECT_EQ(std::string(outHeader->headerTail.begin(), outHeader->headerTail.begin() + 4),
+                      "BGRs");
+            EXPECT_TRUE(std::equal(outHeader->headerTail.begin() + 4,
+                                   outHeader->headerTail.begin() + 56,
+                                   inHeader->headerTail.begin() + 4));
+            const ProcessResult text = RunProgram(kTool, args);
+            EXPECT_EQ(text.err.rfind(std::string("brimlo-fill: warning: ") + c.warning, 0), 0u)
+                << text.err;
+        }
+        if (inHeader->alphaMask != 0 && inHeader->biBitCount >= 16) {
+            // Pixels the fill changed are opaque; the others keep their alpha.
+            const Bytes a = ReadBytes(in), b = ReadBytes(Out());
+            const std::size_t nStep = inHeader->biBitCount / 8;
+            const std::size_t nBytes =
+                std::min(a.size() - inHeader->bfOffBits, b.size() - outHeader->bfOffBits);
+            std::size_t nChanged = 0;
+            for (std::size_t at = 0; at + nStep <= nBytes; at += nStep) {
+                DWORD va = 0, vb = 0;
+                for (std::size_t i = 0; i < nStep; ++i) {
+                    va |= static_cast<DWORD>(a[inHeader->bfOffBits + at + i]) << (8 * i);
+                    vb |= static_cast<DWORD>(b[outHeader->bfOffBits + at + i]) << (8 * i);
+                }
+                if (va == vb)
+                    continue;
+                ++nChanged;
+                EXPECT_EQ(vb & inHeader->alphaMask, inHeader->alphaMask) << "offset " << at;
+            }
+            EXPECT_GT(nChanged, 0u);
+        }
     }
 }
 
@@ -440,7 +523,7 @@ TEST_F(BrimloFillTool, BadInputIsRefusedWithOneLineAndNothingWritten)
     struct Case {
         std::vector<std::string> args;
         int nExit;
-        const char* reason;
+        std::string reason;
     };
     const Case cases[] = {
         {{good, Out()}, 2, "--seed X,Y is required"},
@@ -450,9 +533,9 @@ TEST_F(BrimloFillTool, BadInputIsRefusedWithOneLineAndNothingWritten)
         {{good, Out(), "--seed", "1,2", "--color", "red"}, 2, "malformed --color"},
         {{m_folder.File("missing.bmp"), Out(), "--seed", "1,2"}, 1, "cannot read"},
         {{m_folder.Path(), Out(), "--seed", "1,2"}, 1, "is a directory"},
-        {{text, Out(), "--seed", "1,2"}, 1, "is not a bitmap file"},
-        {{tiny, Out(), "--seed", "0,0"}, 1, "is not a bitmap file"},
-        {{truncated, Out(), "--seed", "1,2"}, 1, "cannot load"},
+        {{text, Out(), "--seed", "1,2"}, 1, "not a bitmap file (it does not start with \"BM\")"},
+        {{tiny, Out(), "--seed", "0,0"}, 1, "too short to be a bitmap file (4 bytes)"},
+        {{truncated, Out(), "--seed", "1,2"}, 1, "cannot load " + truncated + ": truncated: "},
         {{good, Out(), "--seed", "400,0"}, 1, "off the picture"},
         {{good, Out(), "--seed", "0,300"}, 1, "off the picture"},
         {{good, Out(), "--seed", "-1,5"}, 1, "off the picture"},
@@ -481,6 +564,67 @@ TEST_F(BrimloFillTool, BadInputIsRefusedWithOneLineAndNothingWritten)
         EXPECT_EQ(m_folder.Entries(), before) << "nothing written, no temporary file left";
     }
     EXPECT_EQ(ReadBytes(good), goodBytes) << "the input is never written";
+}
+
+TEST_F(BrimloFillTool, AFileTheLoaderRefusesIsRefusedForTheLoadersReason)
+{
+    // The 400 x 300 4-bit combs (a 40-byte header, 16 colours) and the RLE4 floor plan, with one
+    // field changed.
+    const Bytes combs = ReadBytes(kSamples + "/combs-4bit.bmp");
+    const Bytes floorplan = ReadBytes(kSamples + "/floorplan-rle4.bmp");
+    const std::string size = std::to_string(combs.size()) + " bytes";
+    const auto put = [](Bytes& b, std::size_t at, DWORD v, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            b[at + i] = static_cast<BYTE>(v >> (8 * i));
+    };
+    struct Case {
+        const char* name;
+        const Bytes* base;
+        std::size_t at, n; // the field changed: offset and bytes
+        DWORD value;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"100000 x 100000", &combs, 18, 4, 100000, ""},
+        {"3000 pixels wide", &combs, 18, 4, 3000,
+         "truncated: 3000 x 300 pixels at 4 bits need more than the " + size + " of the file"},
+        {"7 bits", &combs, 28, 2, 7, "7 bits per pixel, a depth the loader does not read"},
+        {"JPEG", &combs, 30, 4, BI_JPEG,
+         "BI_JPEG at 4 bits per pixel, which the loader does not decode"},
+        {"header of 41 bytes", &combs, 14, 4, 41, "an info header of a size no version has"},
+        {"offset past the end", &combs, 10, 4, 1000000,
+         "a pixel offset of 1000000 bytes, past the end of the file (" + size + ")"},
+        {"width 0", &combs, 18, 4, 0, "a size of 0 x 300 pixels"},
+        {"top-down run-length rows", &floorplan, 22, 4, static_cast<DWORD>(-200),
+         "top-down rows with run-length compression, which the format does not allow"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes file = *c.base;
+        put(file, c.at, c.value, c.n);
+        if (c.at == 18 && c.value == 100000)
+            put(file, 22, 100000, 4);
+        const std::string in = m_folder.File("in.bmp");
+        WriteBytes(in, file);
+        const std::string reason =
+            c.reason.empty() ? "too large: 100000 x 100000 pixels at 4 bits need more than 2 GB"
+                             : c.reason;
+        const ProcessResult run = RunProgram(kTool, {in, Out(), "--seed", "0,0"});
+        EXPECT_EQ(run.nExitCode, 1);
+        EXPECT_EQ(run.err, "brimlo-fill: cannot load " + in + ": " + reason + "\n");
+        EXPECT_FALSE(FileExists(Out()));
+    }
+
+    // A file larger than any picture (sparse: nothing of it is stored) is refused unread.
+    const std::string huge = m_folder.File("huge.bmp");
+    WriteBytes(huge, combs);
+    const off_t nHuge = (off_t{1} << 31) + (off_t{1} << 17);
+    ASSERT_EQ(::truncate(huge.c_str(), nHuge), 0);
+    const ProcessResult run = RunProgram(kTool, {huge, Out(), "--seed", "0,0"});
+    EXPECT_EQ(run.nExitCode, 1);
+    EXPECT_EQ(run.err, "brimlo-fill: cannot load " + huge +
+                           ": larger than any picture the loader reads (" + std::to_string(nHuge) +
+                           " bytes)\n");
 }
 
 TEST_F(BrimloFillTool, NeverWritesOverItsInputByAnyName)

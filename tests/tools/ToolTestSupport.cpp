@@ -1,5 +1,6 @@
 #include "tests/tools/ToolTestSupport.h"
 
+#include "dib/BitmapFileWriter.h"
 #include "dib/DibData.h"
 #include "platform/win32/BitmapFileDecoder.h"
 #include "platform/win32/Gdi.h"
@@ -150,6 +151,10 @@ std::optional<FileHeader> ReadFileHeader(const Bytes& file)
     h.biSizeImage = headers.info.biSizeImage;
     h.biClrUsed = headers.info.biClrUsed;
     std::copy(std::begin(headers.dwMasks), std::end(headers.dwMasks), h.masks);
+    h.alphaMask = headers.dwAlphaMask;
+    if (const std::size_t nTailAt = DibPicture::HeaderTailOffset(h.biSize); nTailAt != 0)
+        h.headerTail.assign(file.begin() + static_cast<std::ptrdiff_t>(14 + nTailAt),
+                            file.begin() + static_cast<std::ptrdiff_t>(14 + h.biSize));
     if (h.biBitCount <= 8) {
         if (headers.nTableEnd > file.size())
             return std::nullopt;

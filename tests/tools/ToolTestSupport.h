@@ -63,7 +63,9 @@ struct FileHeader {
     DWORD biCompression = 0;
     DWORD biSizeImage = 0;
     DWORD biClrUsed = 0;
-    DWORD masks[3] = {0, 0, 0}; // after a 40-byte header with BI_BITFIELDS
+    DWORD masks[3] = {0, 0, 0}; // inside the header, or after a 40-byte one with BI_BITFIELDS
+    DWORD alphaMask = 0;        // inside a header of 56 bytes or more, or BI_ALPHABITFIELDS
+    Bytes headerTail;           // the header's bytes after its masks (DibPicture::headerTail)
     std::vector<RGBQUAD>
         colors; // the table's entries at 8 bits or less (as the loader counts them)
 };

@@ -6,7 +6,9 @@
 #include "fill/Brimlo.h"
 #include "platform/afx/Bitmap.h"
 #include "platform/win32/BitmapFileDecoder.h"
+#include "platform/win32/BitmapFileReader.h"
 #include "platform/win32/Gdi.h"
+#include "tools/brimlo-fill/FileFormat.h"
 #include "tools/brimlo-fill/FillOptions.h"
 #include "tools/brimlo-fill/FillReport.h"
 #include "tools/brimlo-fill/OutputTarget.h"
@@ -31,61 +33,6 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-// What the output keeps of the input file's own format, read from its headers.
-struct FileFormat {
-    WORD wBitCount = 0;
-    DWORD dwCompression = BI_RGB;
-    bool bTopDown = false;
-    std::vector<RGBQUAD> colors; // the file's colour table at 8 bits or less
-};
-
-// Reads the file header, the bitmap header and the colour table. Only what the output needs is
-// checked here; whether the picture loads is the loader's to say.
-bool ReadFileFormat(const std::string& path, FileFormat& format, std::string& error)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        error = "cannot read " + path + ": it is a directory";
-        return false;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    // The largest header (124 bytes), three masks and a table of 256 entries.
-    std::vector<BYTE> bytes(14 + 124 + 12 + 256 * 4, 0);
-    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    const std::size_t nRead = static_cast<std::size_t>(file.gcount());
-    if (nRead < 14 + 16 || bytes[0] != 'B' || bytes[1] != 'M') {
-        error = path + " is not a bitmap file";
-        return false;
-    }
-    CBitmapFileHeaders headers;
-    if (!ReadBitmapFileHeaders(bytes.data(), nRead, headers)) {
-        const DWORD dwHeaderSize = DWORD{bytes[14]} | (DWORD{bytes[15]} << 8) |
-                                   (DWORD{bytes[16]} << 16) | (DWORD{bytes[17]} << 24);
-        error = path + " is not a bitmap file this program reads (header of " +
-                std::to_string(dwHeaderSize) + " bytes)";
-        return false;
-    }
-    format.wBitCount = headers.info.biBitCount;
-    format.dwCompression = headers.info.biCompression;
-    format.bTopDown = headers.info.biHeight < 0;
-    if (format.wBitCount >= 1 && format.wBitCount <= 8) {
-        // The entries the loader takes, as far as they were read.
-        for (std::uint64_t i = 0; i < headers.nColors; ++i) {
-            const std::uint64_t nAt = headers.nHeaderEnd + i * headers.nEntrySize;
-            if (nAt + headers.nEntrySize > nRead)
-                break;
-            const BYTE* p = &bytes[static_cast<std::size_t>(nAt)];
-            format.colors.push_back(
-                RGBQUAD{p[0], p[1], p[2], headers.nEntrySize == 4 ? p[3] : BYTE{0}});
-        }
-    }
-    return true;
-}
-
 bool IsSameFile(const std::string& a, const std::string& b)
 {
     struct stat sa {};
@@ -98,50 +45,6 @@ bool IsReadableFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     return static_cast<bool>(file);
-}
-
-// The entry of the table nearest to the colour (the platform's rule); 0 for an empty table.
-BYTE NearestEntry(const std::vector<RGBQUAD>& table, const RGBQUAD& color)
-{
-    const int nIndex =
-        NearestColorIndex(table.data(), table.size(), color.rgbRed, color.rgbGreen, color.rgbBlue);
-    return static_cast<BYTE>(nIndex < 0 ? 0 : nIndex);
-}
-
-bool SameColor(const RGBQUAD& a, const RGBQUAD& b)
-{
-    return a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue;
-}
-
-// Rewrites a palette picture at the file's depth with the file's colour table. A pixel keeps its
-// index where the loaded table agrees with the file's there (so duplicate entries survive);
-// otherwise it takes the file entry nearest to its colour. The loaded picture differs from the
-// file's format for a 2-bit file (loaded at 4 bits) and where the loader padded the table.
-void RestorePaletteFormat(DibPicture& picture, const FileFormat& format, std::vector<BYTE>& storage)
-{
-    const std::vector<RGBQUAD>& loaded = picture.colors;
-    std::vector<BYTE> lookup(std::size_t{1} << picture.wBitCount, 0);
-    for (std::size_t v = 0; v < lookup.size(); ++v) {
-        const RGBQUAD color = v < loaded.size() ? loaded[v] : RGBQUAD{0, 0, 0, 0};
-        lookup[v] = v < format.colors.size() && SameColor(color, format.colors[v])
-                        ? static_cast<BYTE>(v)
-                        : NearestEntry(format.colors, color);
-    }
-    const std::size_t nRowBytes =
-        static_cast<std::size_t>(RowBytes64(picture.nWidth, format.wBitCount));
-    storage.assign(nRowBytes * static_cast<std::size_t>(picture.nHeight), 0);
-    for (LONG y = 0; y < picture.nHeight; ++y) {
-        const BYTE* pIn = picture.rows[static_cast<std::size_t>(y)];
-        BYTE* pOut = storage.data() + static_cast<std::size_t>(y) * nRowBytes;
-        for (LONG x = 0; x < picture.nWidth; ++x) {
-            const auto nX = static_cast<std::size_t>(x);
-            WritePixelValue(pOut, nX, format.wBitCount,
-                            lookup[ReadPixelValue(pIn, nX, picture.wBitCount)]);
-        }
-        picture.rows[static_cast<std::size_t>(y)] = pOut;
-    }
-    picture.wBitCount = format.wBitCount;
-    picture.colors = format.colors;
 }
 
 // Where the report and the failures go: the report to standard output (standard error when the
@@ -247,6 +150,19 @@ void CountChanges(const CDibData& before, const CDibData& after, LONG nWidth, LO
         outcome.changedBox = box;
 }
 
+// A picture with an alpha channel: the pixels the fill changed are made opaque, as the colours
+// it paints carry no alpha of their own.
+void MakeChangedOpaque(const CDibData& before, CDibData& after, DWORD dwAlphaMask)
+{
+    for (int y = 0; y < after.GetHeight(); ++y) {
+        for (int x = 0; x < after.GetWidth(); ++x) {
+            const DWORD dw = after.GetPixelValue(x, y);
+            if (dw != before.GetPixelValue(x, y))
+                after.SetPixelValue(x, y, dw | dwAlphaMask);
+        }
+    }
+}
+
 bool WriteToStandardOutput(const std::vector<BYTE>& file)
 {
     return std::fwrite(file.data(), 1, file.size(), stdout) == file.size() &&
@@ -290,14 +206,23 @@ int Run(const FillOptions& options, const CReporter& reporter)
     SetLastError(ERROR_SUCCESS);
     auto hBitmap = static_cast<HBITMAP>(LoadImage(nullptr, inputPath.c_str(), IMAGE_BITMAP, 0, 0,
                                                   LR_LOADFROMFILE | LR_CREATEDIBSECTION));
-    DWORD dwLoadError = GetLastError();
-    if (hBitmap == nullptr && format.wBitCount == 2) {
+    const DWORD dwLoadError = GetLastError();
+    const bool bTwoBits = format.bHeaders && format.BitCount() == 2;
+    if (hBitmap == nullptr && bTwoBits) {
         CDibData loader;
         hBitmap = loader.LoadBitmapFile(inputPath.c_str());
-        dwLoadError = GetLastError();
+        if (hBitmap == nullptr)
+            return reporter.Fail("cannot load " + outcome.input +
+                                 ": a 2-bit picture the bitmap class cannot read (truncated or "
+                                 "malformed)");
     }
-    if (hBitmap == nullptr)
-        return reporter.Fail("cannot load " + outcome.input + ": " + LoaderReason(dwLoadError));
+    if (hBitmap == nullptr) {
+        const std::string reason =
+            dwLoadError == ERROR_INVALID_DATA
+                ? RefusalReason(DiagnoseBitmapFile(inputPath.c_str()), format)
+                : LoaderReason(dwLoadError);
+        return reporter.Fail("cannot load " + outcome.input + ": " + reason);
+    }
     CBitmap bitmap;
     bitmap.Attach(hBitmap);
 
@@ -308,7 +233,7 @@ int Run(const FillOptions& options, const CReporter& reporter)
     const LONG nHeight = std::abs(before.m_pInfoHeader->biHeight);
     outcome.nWidth = nWidth;
     outcome.nHeight = nHeight;
-    outcome.wFileBitCount = format.wBitCount;
+    outcome.wFileBitCount = format.BitCount();
     outcome.nSeedX = options.nSeedX;
     outcome.nSeedY = options.nSeedY;
     const std::string seed = std::to_string(options.nSeedX) + "," + std::to_string(options.nSeedY);
@@ -355,16 +280,19 @@ int Run(const FillOptions& options, const CReporter& reporter)
     if (!result.CreateFromBitmap(&bitmap) || !DibPicture::FromDibData(result, picture))
         return reporter.Fail("cannot read back the filled picture; nothing written");
     CountChanges(before, result, nWidth, nHeight, outcome);
+    if (format.headers.dwAlphaMask != 0 && result.m_wBitCount >= 16)
+        MakeChangedOpaque(before, result, format.headers.dwAlphaMask);
     std::vector<BYTE> storage;
-    if (format.wBitCount <= 8 && !format.colors.empty() && picture.wBitCount <= 8)
-        RestorePaletteFormat(picture, format, storage);
+    std::vector<std::string> notKept;
+    RestoreFileFormat(picture, format, storage, notKept);
 
-    const bool bRunLength = (format.dwCompression == BI_RLE8 && picture.wBitCount == 8) ||
-                            (format.dwCompression == BI_RLE4 && picture.wBitCount == 4);
-    const CBitmapFileWriter writer(format.bTopDown && !bRunLength ? CBitmapFileWriter::rowsTopDown
-                                                                  : CBitmapFileWriter::rowsBottomUp,
-                                   bRunLength ? CBitmapFileWriter::encodeRunLength
-                                              : CBitmapFileWriter::encodeNone);
+    const DWORD dwCompression = format.headers.info.biCompression;
+    const bool bRunLength = (dwCompression == BI_RLE8 && picture.wBitCount == 8) ||
+                            (dwCompression == BI_RLE4 && picture.wBitCount == 4);
+    const bool bTopDown = format.headers.info.biHeight < 0;
+    const CBitmapFileWriter writer(
+        bTopDown && !bRunLength ? CBitmapFileWriter::rowsTopDown : CBitmapFileWriter::rowsBottomUp,
+        bRunLength ? CBitmapFileWriter::encodeRunLength : CBitmapFileWriter::encodeNone);
     const std::vector<BYTE> file = writer.BuildFile(picture);
     if (file.empty())
         return reporter.Fail("cannot encode the filled picture; nothing written");
@@ -379,6 +307,11 @@ int Run(const FillOptions& options, const CReporter& reporter)
     outcome.bReplaced = target.bExists;
 
     outcome.warnings = options.warnings;
+    outcome.warnings.insert(outcome.warnings.end(), notKept.begin(), notKept.end());
+    if (!options.bJson && !options.bQuiet) {
+        for (const std::string& warning : notKept)
+            reporter.Warn(warning);
+    }
     if (options.bJson)
         reporter.Report(FillJsonReport(outcome));
     else if (!options.bQuiet)
