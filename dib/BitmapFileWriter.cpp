@@ -244,7 +244,7 @@ BOOL DibPicture::FromDibData(const CDibData& dib, DibPicture& picture)
     // Rows are copied whole at the object's depth; a planes x bit-count product that is not that
     // depth (3 is read at 4 bits) sized the rows for fewer bits, so they would overlap and the
     // last would reach past the block.
-    if (static_cast<WORD>(pHeader->biPlanes * pHeader->biBitCount) != dib.m_wBitCount)
+    if (static_cast<WORD>(unsigned{pHeader->biPlanes} * pHeader->biBitCount) != dib.m_wBitCount)
         return Refuse();
     DibPicture result;
     result.nWidth = pHeader->biWidth;

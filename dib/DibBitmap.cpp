@@ -164,6 +164,11 @@ BOOL CDibData::CopyToBitmap(CBitmap* pBitmap) const
             SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    // A header changed in place may describe colours or rows beyond the block.
+    if (!CDibLayout(m_pInfoHeader).FitsBlock(GlobalSize(m_hDib))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     // The target is expected to have the DIB's height; a taller one gets only the DIB's rows, so
     // the pixels are never read beyond the DIB.
     const UINT nLines = std::min(RowCount(bm.bmHeight), RowCount(m_pInfoHeader->biHeight));

@@ -90,6 +90,9 @@ CDibData* CDibData::ConvertBitCount(WORD wBitCount, BOOL bOptimize) const
     const BITMAPINFOHEADER& source = *m_pInfoHeader;
     if (source.biCompression == BI_RLE8 || source.biCompression == BI_RLE4)
         return nullptr;
+    // Pixels that the block does not hold (no row table) are not converted one by one.
+    if (!HasRows() && HasPixels(*this))
+        return nullptr;
     std::unique_ptr<CDibData> pTarget(CreateBlankCopy(wBitCount));
     if (!pTarget)
         return nullptr;

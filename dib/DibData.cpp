@@ -29,6 +29,10 @@ bool RowsInBlock(const CDibLayout& layout, LONG nWidth, WORD wBitCount, SIZE_T n
 {
     if (!layout.m_bFits || nWidth < 0)
         return false;
+    // Rows of 0 bytes (planes x bits a multiple of 65536) would all lie on the same bytes, so any
+    // block could claim any number of them.
+    if (nWidth > 0 && layout.m_nRows64 != 0 && layout.m_nRowBytes64 == 0)
+        return false;
     std::uint64_t nExtent = 0;
     if (layout.m_nRows64 != 0) {
         const std::uint64_t nPixelBytes = (static_cast<std::uint64_t>(nWidth) * wBitCount + 7) / 8;
@@ -80,6 +84,16 @@ BOOL CDibData::Attach(HGLOBAL hDib)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    // Masks that reach above the pixel's bits would make colours whose values no pixel stores.
+    auto* pMasks = layout.m_nMasksOffset != 0
+                       ? reinterpret_cast<DWORD*>(pStart + layout.m_nMasksOffset)
+                       : nullptr;
+    const DWORD dwPixelBits = PixelMask(layout.m_wBitCount);
+    if (pMasks != nullptr && ((pMasks[0] | pMasks[1] | pMasks[2]) & ~dwPixelBits) != 0) {
+        GlobalUnlock(hDib);
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     const auto nRows = static_cast<std::size_t>(layout.m_nRows64);
     std::unique_ptr<BYTE*[]> ppRows;
     if (bRowsInBlock && pHeader->biWidth > 0) {
@@ -91,11 +105,11 @@ BOOL CDibData::Attach(HGLOBAL hDib)
         }
     }
 
-    if (layout.m_nMasksOffset == 0) {
+    if (pMasks == nullptr) {
         SetDefaultMasks(layout.m_wBitCount);
     } else {
-        auto* pMasks = reinterpret_cast<DWORD*>(pStart + layout.m_nMasksOffset);
-        if (pMasks[0] == 0 && pMasks[1] == 0) {
+        // Only a block without any mask takes the default ones; a blue-only layout is kept.
+        if (pMasks[0] == 0 && pMasks[1] == 0 && pMasks[2] == 0) {
             SetDefaultMasks(layout.m_wBitCount);
             std::copy(m_dwMask, m_dwMask + 3, pMasks);
         } else {

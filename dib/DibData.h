@@ -29,10 +29,13 @@ public:
     // Takes over a packed DIB (40-byte header) and keeps it locked. Refuses, with the block
     // still the caller's: null (ERROR_INVALID_HANDLE), an attached object (no code), a block
     // under 40 bytes, another header size, sizes that do not fit the block or a height without
-    // a 32-bit absolute value, uncompressed rows outside the block (ERROR_INVALID_PARAMETER),
-    // no memory for the row table (ERROR_OUTOFMEMORY). A header of another compression (run-length
-    // data, whose rows are not yet in the block) whose rows do not lie in the block, and a picture
-    // without columns, attach without a row table: pixel and span operations then refuse.
+    // a 32-bit absolute value, uncompressed rows outside the block or of 0 bytes, masks that reach
+    // above the pixel's bits (ERROR_INVALID_PARAMETER), no memory for the row table
+    // (ERROR_OUTOFMEMORY). BI_BITFIELDS masks that are all three 0 become the depth's defaults,
+    // written into the block; any other masks are taken as they are. A header of another
+    // compression (run-length data, whose rows are not yet in the block) whose rows do not lie in
+    // the block, and a picture without columns, attach without a row table: pixel and span
+    // operations then refuse.
     BOOL Attach(HGLOBAL hDib);
     // Unlocks the block and returns it (null when empty); the object is empty afterwards.
     HGLOBAL Detach();
@@ -117,12 +120,14 @@ public:
     // targets the nearest entry of a fixed, grey-ramp or quantised table (lowest index on a tie).
     // A 32-bit pixel with every bit set converts as its channels' colour (opaque white). Null,
     // with nothing left allocated, for an empty or run-length source, the same depth under
-    // BI_RGB, a combination not converted, or a failed allocation.
+    // BI_RGB, a combination not converted, pixels the block does not hold (no row table, columns
+    // and rows declared), or a failed allocation.
     CDibData* ConvertBitCount(WORD wBitCount, BOOL bOptimize = FALSE) const;
     // Writes at most nMaxColors octree colours of the picture, at nColorBits bits per channel
     // (1 to 8), in tree order, and returns how many; 0 for an empty object (ERROR_INVALID_HANDLE),
-    // bad arguments (ERROR_INVALID_PARAMETER) or a failed node allocation (ERROR_OUTOFMEMORY,
-    // nothing written, the tree freed).
+    // bad arguments or pixels the block does not hold (no row table, columns and rows declared;
+    // ERROR_INVALID_PARAMETER) or a failed node allocation (ERROR_OUTOFMEMORY, nothing written,
+    // the tree freed).
     UINT GetOptimalPalette(RGBQUAD* pColors, UINT nMaxColors, UINT nColorBits) const;
 
     // ---- DIB sections and bitmap files ----
@@ -145,6 +150,8 @@ public:
     int GetHeight() const;
     // TRUE when the pixel rows are attached, so that pixel and span operations can work.
     BOOL HasRows() const;
+    // The value as a pixel of this picture holds it: its low bits for the depth; 0xFFFFFFFF stays.
+    DWORD StoredValue(DWORD dwValue) const;
     // Channel i (0 red, 1 green, 2 blue) of a 16- or 32-bit value, or of a 24-bit one under the
     // 8-8-8 layout: ((value & m_dwMask[i]) >> shift) << loss is the channel's 8-bit colour.
     WORD GetChannelShift(int i) const;
@@ -205,6 +212,11 @@ inline int CDibData::GetHeight() const
 }
 
 inline BOOL CDibData::HasRows() const { return m_ppRows != nullptr; }
+
+inline DWORD CDibData::StoredValue(DWORD dwValue) const
+{
+    return dwValue == 0xFFFFFFFF ? dwValue : dwValue & PixelMask(m_wBitCount);
+}
 
 inline WORD CDibData::GetChannelShift(int i) const { return m_wShift[i]; }
 

@@ -41,7 +41,7 @@ bool IsReadableHeader(const BITMAPINFOHEADER& header)
     if (dwCompression != BI_RGB && dwCompression != BI_BITFIELDS && dwCompression != BI_RLE8 &&
         dwCompression != BI_RLE4)
         return false;
-    const unsigned nProduct = static_cast<WORD>(header.biPlanes * header.biBitCount);
+    const unsigned nProduct = static_cast<WORD>(unsigned{header.biPlanes} * header.biBitCount);
     return nProduct == 1 || nProduct == 2 || nProduct == 4 || nProduct == 8 || nProduct == 16 ||
            nProduct == 24 || nProduct == 32;
 }
@@ -104,6 +104,11 @@ HBITMAP CDibData::CreateSectionBitmap()
 {
     if (m_hDib == nullptr)
         return nullptr;
+    // A header changed in place may describe colours or rows beyond the block.
+    if (!CDibLayout(m_pInfoHeader).FitsBlock(GlobalSize(m_hDib))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
     HBITMAP hSection = nullptr;
     if (m_wBitCount == 2) {
         // The platform's sections have no 2-bit format: the object moves to 4 bits with it.

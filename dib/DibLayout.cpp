@@ -46,7 +46,7 @@ void CDibLayout::Set(const BITMAPINFOHEADER* pHeader)
     const BITMAPINFOHEADER& h = *pHeader;
     m_dwCompression = h.biCompression;
     // The product is 16-bit, as the header format defines it.
-    const WORD wProduct = static_cast<WORD>(h.biPlanes * h.biBitCount);
+    const WORD wProduct = static_cast<WORD>(unsigned{h.biPlanes} * h.biBitCount);
     m_wBitCount = RoundedBitCount(wProduct);
 
     // Row bytes from the unrounded product; a negative width describes no row at all.

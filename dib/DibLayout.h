@@ -15,6 +15,15 @@ public:
     // Derives every field from the header (read only).
     void Set(const BITMAPINFOHEADER* pHeader);
 
+    // Whether everything the header describes (masks, colour table, the image and, uncompressed,
+    // every row) lies in a block of nBlockSize bytes, so that the GDI can be handed the header.
+    bool FitsBlock(std::uint64_t nBlockSize) const
+    {
+        const bool bRows = m_dwCompression == BI_RGB || m_dwCompression == BI_BITFIELDS;
+        return m_bFits && m_nTotalSize <= nBlockSize &&
+               (!bRows || m_nBitsOffset + m_nRowsSize64 <= nBlockSize);
+    }
+
     DWORD m_dwCompression = 0;
     WORD m_wBitCount = 0;          // bits per pixel, rounded up to 1, 2, 4, 8, 16, 24 or 32
     int m_nRowBytes = 0;           // bytes per row, a multiple of 4, from the unrounded product

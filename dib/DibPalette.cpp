@@ -12,6 +12,11 @@ UINT CDibData::GetOptimalPalette(RGBQUAD* pColors, UINT nMaxColors, UINT nColorB
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
+    // Pixels that the block does not hold (no row table) are not walked one by one.
+    if (!HasRows() && m_pInfoHeader->biWidth > 0 && m_pInfoHeader->biHeight != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
     // A local quantiser: its tree is freed on every way out.
     CDibQuantizer quantizer(nMaxColors, nColorBits);
     if (!quantizer.AddImage(this))

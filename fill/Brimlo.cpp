@@ -51,7 +51,9 @@ int CBrimlo::RunFill(CFillRun& run, const RECT* pLimits, int x, int y, COLORREF 
 int CBrimlo::BeginFill(const RECT* pLimits, int x, int y, COLORREF crFill, COLORREF crBorder)
 {
     CFillRun& run = *m_pRun;
-    run.m_dwFillValue = run.m_pDib->ColorToValue(crFill);
+    // The fill value as the pixel stores it, so that no fill paints without changing what it
+    // compares.
+    run.m_dwFillValue = run.m_pDib->StoredValue(run.m_pDib->ColorToValue(crFill));
     const DWORD dwBorder = run.m_pDib->ColorToValue(crBorder);
 
     m_nVisitListSize = 0;

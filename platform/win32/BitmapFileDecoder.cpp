@@ -245,7 +245,8 @@ bool ParseBitmapFile(const BYTE* pData, std::size_t cbData, CBitmapFileLayout& l
     const std::uint64_t cbAvailable = cbData - pixelOffset;
 
     if (bRle) {
-        if (cbImage > kRleAlwaysAllowedBytes && width * height > kRlePixelsPerByte * cbAvailable)
+        // Counted in bytes of padded rows: a 1-pixel-wide picture takes 4 bytes a row.
+        if (cbImage > kRleAlwaysAllowedBytes && cbImage > kRlePixelsPerByte * cbAvailable)
             return refuse(BitmapFileFault::tooLargeForFile);
     } else {
         const std::uint64_t cbLastRow = (width * f.biBitCount + 7) / 8;

@@ -26,8 +26,9 @@
 // the file. Uncompressed rows must lie in the file (the last row's padding may be missing), so
 // the section is never larger than the file's pixel data (plus row padding). A run-length code
 // of 2 bytes paints at most 255 pixels, so N bytes of stream paint at most 128 * N pixels; a
-// run-length picture with more pixels than that is refused unless its section takes at most
-// kRleAlwaysAllowedBytes (small pictures whose stream ends early or skips with deltas).
+// run-length picture whose section rows (padded to 4 bytes) take more than 128 * N bytes is
+// refused unless its section takes at most kRleAlwaysAllowedBytes (small pictures whose stream
+// ends early or skips with deltas).
 #pragma once
 
 #include "platform/win32/Types.h"

@@ -83,6 +83,11 @@ bool ParseDibInfo(const BITMAPINFO* pbmi, bool bReadColors, DibFormat& fmt)
         // The masks follow a 40-byte header; a V4 or V5 header holds them at the same offset.
         DWORD dwMasks[3];
         std::memcpy(dwMasks, reinterpret_cast<const BYTE*>(pbmi) + 40, sizeof dwMasks);
+        // Masks above the pixel's bits would give colours whose values no pixel stores.
+        if (((dwMasks[0] | dwMasks[1] | dwMasks[2]) & ~PixelMask(wBits)) != 0) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return false;
+        }
         if ((dwMasks[0] | dwMasks[1] | dwMasks[2]) != 0)
             std::memcpy(parsed.dwMask, dwMasks, sizeof dwMasks);
     }

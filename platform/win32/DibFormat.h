@@ -46,9 +46,9 @@ UINT DibColorCount(const BITMAPINFOHEADER& bmih);
 
 // Reads a BITMAPINFO (header of 40, 108 or 124 bytes, masks, colour table) that the GDI takes:
 // 1, 4, 8, 16, 24 or 32 bits, one plane, BI_RGB or BI_BITFIELDS at 16 and 32 bits, width > 0,
-// height != 0, image within kMaxImageBytes. BI_BITFIELDS masks that are all zero become the
-// depth's defaults. bReadColors false leaves the colour table empty (for headers whose table
-// the caller is about to fill). Returns false with ERROR_INVALID_PARAMETER otherwise.
+// height != 0, image within kMaxImageBytes, masks within the pixel's bits. BI_BITFIELDS masks
+// that are all zero become the depth's defaults. bReadColors false leaves the colour table
+// empty (for headers whose table the caller is about to fill). Returns false with ERROR_INVALID_PARAMETER otherwise.
 bool ParseDibInfo(const BITMAPINFO* pbmi, bool bReadColors, DibFormat& fmt);
 
 // Sets the default masks of a depth: 5-5-5 at 16 bits, 8-8-8 at 24 and 32; none at 8 or less.

@@ -30,21 +30,6 @@ constexpr bool kAddressSanitizer = false;
 constexpr bool kAddressSanitizer = false;
 #endif
 
-BITMAPINFOHEADER Header(LONG nWidth, LONG nHeight, WORD wBits, DWORD dwCompression = BI_RGB,
-                        DWORD dwSizeImage = 0, DWORD dwClrUsed = 0, WORD wPlanes = 1)
-{
-    BITMAPINFOHEADER h{};
-    h.biSize = sizeof h;
-    h.biWidth = nWidth;
-    h.biHeight = nHeight;
-    h.biPlanes = wPlanes;
-    h.biBitCount = wBits;
-    h.biCompression = dwCompression;
-    h.biSizeImage = dwSizeImage;
-    h.biClrUsed = dwClrUsed;
-    return h;
-}
-
 std::vector<BYTE> BytesOf(const BITMAPINFOHEADER& h, std::size_t nSize)
 {
     std::vector<BYTE> bytes(std::max(nSize, sizeof h));
@@ -310,13 +295,13 @@ TEST(DibData, ChannelLayoutFromTheMasks)
          {0x7C00, 0x03E0, 0x001F},
          {10, 5, 0},
          {3, 3, 3}},
-        {"32 bits, blue alone is not looked at",
+        {"32 bits, blue alone is kept as it is",
          32,
          BI_BITFIELDS,
          {0, 0, 0x3F},
-         {0xFF0000, 0xFF00, 0xFF},
-         {16, 8, 0},
-         {0, 0, 0}},
+         {0, 0, 0x3F},
+         {0, 0, 0},
+         {0, 0, 2}},
         {"24 bits", 24, BI_RGB, {}, {0xFF0000, 0xFF00, 0xFF}, {16, 8, 0}, {0, 0, 0}},
         {"a zero green mask keeps green's shift and loss",
          16,

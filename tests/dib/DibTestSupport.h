@@ -63,6 +63,22 @@ inline std::size_t BitsOffset(const SDibShape& s)
     return 40 + MaskBytes(s) + 4 * TableEntries(s);
 }
 
+// A 40-byte header with the given fields, the others 0.
+inline BITMAPINFOHEADER Header(LONG nWidth, LONG nHeight, WORD wBits, DWORD dwCompression = BI_RGB,
+                               DWORD dwSizeImage = 0, DWORD dwClrUsed = 0, WORD wPlanes = 1)
+{
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof h;
+    h.biWidth = nWidth;
+    h.biHeight = nHeight;
+    h.biPlanes = wPlanes;
+    h.biBitCount = wBits;
+    h.biCompression = dwCompression;
+    h.biSizeImage = dwSizeImage;
+    h.biClrUsed = dwClrUsed;
+    return h;
+}
+
 // Header, masks, table and zero rows (rows x row bytes, whatever biSizeImage says).
 inline std::vector<BYTE> PackedDib(const SDibShape& s)
 {

@@ -554,7 +554,8 @@ TEST(BitmapFileDecoder, LyingDimensionsAreRefusedBeforeAnyAllocation)
 
 TEST(BitmapFileDecoder, RunLengthPicturesAreBoundedByWhatTheirStreamCanPaint)
 {
-    // 128 pixels per stream byte, or a section of at most 1 MiB whatever the stream.
+    // 128 bytes of section rows (padded to 4 bytes) per stream byte, or a section of at most
+    // 1 MiB whatever the stream.
     struct Case {
         const char* what;
         LONG width, height;
@@ -567,6 +568,9 @@ TEST(BitmapFileDecoder, RunLengthPicturesAreBoundedByWhatTheirStreamCanPaint)
         {"2 M pixels with 16384 bytes of stream", 2048, 1024, 16384, true},
         {"2 M pixels with 16382 bytes of stream", 2048, 1024, 16382, false},
         {"a section over 2 GiB whatever the stream", 65536, 32769, 16 * 1024 * 1024 + 512, false},
+        // One pixel a row pads to 4 bytes: within 128 pixels per byte, but 4 times the bytes.
+        {"1 x 524288 with 4096 bytes of stream", 1, 524288, 4096, false},
+        {"1 x 131072 with 4096 bytes of stream", 1, 131072, 4096, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -581,7 +585,7 @@ TEST(BitmapFileDecoder, RunLengthPicturesAreBoundedByWhatTheirStreamCanPaint)
         CDecodedBitmap pic;
         EXPECT_EQ(DecodeBitmapFile(file.data(), file.size(), pic), c.bLoads);
         if (c.bLoads) {
-            EXPECT_EQ(pic.bits.size(), static_cast<std::size_t>(c.width) * c.height);
+            EXPECT_EQ(pic.bits.size(), pic.layout.cbStride * static_cast<std::size_t>(c.height));
             EXPECT_EQ(std::count(pic.bits.begin(), pic.bits.end(), 0),
                       static_cast<std::ptrdiff_t>(pic.bits.size()));
         }

@@ -678,9 +678,20 @@ TEST_F(GdiBitmap, HeadersThePlatformCannotTakeAreRefused)
         WORD planes, bits;
         DWORD compression;
         UINT usage;
+        DWORD masks[3] = {0, 0, 0};
     };
     const Case cases[] = {
         {"2 bits", 40, 4, 4, 1, 2, BI_RGB, DIB_RGB_COLORS},
+        // A fill value differing from the seed's yet stored as it made a fill that never ends.
+        {"16-bit masks above bit 15",
+         40,
+         4,
+         4,
+         1,
+         16,
+         BI_BITFIELDS,
+         DIB_RGB_COLORS,
+         {0xFF0000, 0xFF00, 0}},
         {"3 bits", 40, 4, 4, 1, 3, BI_RGB, DIB_RGB_COLORS},
         {"core header", 12, 4, 4, 1, 8, BI_RGB, DIB_RGB_COLORS},
         {"two planes", 40, 4, 4, 2, 8, BI_RGB, DIB_RGB_COLORS},
@@ -698,6 +709,7 @@ TEST_F(GdiBitmap, HeadersThePlatformCannotTakeAreRefused)
         info.storage.assign(300, 0);
         info.Header() = BITMAPINFOHEADER{c.size, c.width, c.height, c.planes, c.bits, c.compression,
                                          0,      0,       0,        0,        0};
+        std::memcpy(info.Masks(), c.masks, sizeof c.masks);
         void* pBits = &info;
         SetLastError(0);
         EXPECT_EQ(CreateDIBSection(nullptr, info.Get(), c.usage, &pBits, nullptr, 0), nullptr);
