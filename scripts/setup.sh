@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake g++ make libgtest-dev libgmock-dev)
 if [[ "${1:-}" == "--ui" ]]; then
-    packages+=(qt6-base-dev xvfb xdotool)
+    packages+=(qt6-base-dev libx11-dev fonts-dejavu-core xvfb xdotool x11-apps imagemagick)
 fi
 
 missing=()

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh
+scripts/setup.sh --ui
 jobs=$(nproc)
 
 cmake -S . -B build-asan -DBRIMLO_SANITIZE=ON -DBRIMLO_BENCH=OFF >/dev/null
