@@ -23,7 +23,8 @@ BOOL CBrimloDemoApp::InitInstance()
     LoadStdProfileSettings(4);
 
     AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RuntimeClassOf<CBrimloDemoDoc>(),
-                                          RuntimeClassOf<CMainFrame>(), RuntimeClassOf<CBrimloDemoView>()));
+                                          RuntimeClassOf<CMainFrame>(),
+                                          RuntimeClassOf<CBrimloDemoView>()));
 
     EnableShellOpen();
     RegisterShellFileTypes(TRUE);

@@ -4,7 +4,8 @@
 #include "platform/ui/Archive.h"
 
 const CRuntimeClass CBrimloDemoDoc::s_runtimeClass = {"CBrimloDemoDoc", sizeof(CBrimloDemoDoc),
-                                                      &CDocument::s_runtimeClass, &CreateObjectOf<CBrimloDemoDoc>};
+                                                      &CDocument::s_runtimeClass,
+                                                      &CreateObjectOf<CBrimloDemoDoc>};
 
 const CRuntimeClass* CBrimloDemoDoc::GetRuntimeClass() const { return &s_runtimeClass; }
 
@@ -44,7 +45,8 @@ BOOL CBrimloDemoDoc::OnOpenDocument(LPCTSTR lpszPathName)
         return TRUE;
     if (m_bitmapCopy.CreateCompatibleBitmap(&dc, bm.bmWidth, bm.bmHeight)) {
         CDC dcCopy;
-        CBitmap* pOldCopy = dcCopy.CreateCompatibleDC(&dc) ? dcCopy.SelectObject(&m_bitmapCopy) : nullptr;
+        CBitmap* pOldCopy =
+            dcCopy.CreateCompatibleDC(&dc) ? dcCopy.SelectObject(&m_bitmapCopy) : nullptr;
         const BOOL bCopied =
             pOldCopy != nullptr && dcCopy.BitBlt(0, 0, bm.bmWidth, bm.bmHeight, &dc, 0, 0, SRCCOPY);
         if (pOldCopy != nullptr)

@@ -5,8 +5,8 @@
 
 #include <iterator>
 
-const CRuntimeClass CMainFrame::s_runtimeClass = {"CMainFrame", sizeof(CMainFrame), &CFrameWnd::s_runtimeClass,
-                                                  &CreateObjectOf<CMainFrame>};
+const CRuntimeClass CMainFrame::s_runtimeClass = {
+    "CMainFrame", sizeof(CMainFrame), &CFrameWnd::s_runtimeClass, &CreateObjectOf<CMainFrame>};
 
 const CRuntimeClass* CMainFrame::GetRuntimeClass() const { return &s_runtimeClass; }
 
@@ -26,7 +26,10 @@ CMainFrame::CMainFrame() = default;
 
 CMainFrame::~CMainFrame() = default;
 
-BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) { return CFrameWnd::PreCreateWindow(cs) ? TRUE : FALSE; }
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
+{
+    return CFrameWnd::PreCreateWindow(cs) ? TRUE : FALSE;
+}
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {

@@ -52,26 +52,22 @@ const MenuResourceItem kMainMenu[] = {
 
 constexpr BYTE V = FVIRTKEY;
 const ACCEL kMainAccelerators[] = {
-    {V | FCONTROL, 'N', ID_FILE_NEW},
-    {V | FCONTROL, 'O', ID_FILE_OPEN},
-    {V | FCONTROL, 'S', ID_FILE_SAVE},
-    {V | FCONTROL, 'Z', ID_EDIT_UNDO},
-    {V | FCONTROL, 'X', ID_EDIT_CUT},
-    {V | FCONTROL, 'C', ID_EDIT_COPY},
-    {V | FCONTROL, 'V', ID_EDIT_PASTE},
-    {V | FALT, VK_BACK, ID_EDIT_UNDO},
-    {V | FSHIFT, VK_DELETE, ID_EDIT_CUT},
-    {V | FCONTROL, VK_INSERT, ID_EDIT_COPY},
-    {V | FSHIFT, VK_INSERT, ID_EDIT_PASTE},
-    {V, VK_F6, ID_NEXT_PANE},
+    {V | FCONTROL, 'N', ID_FILE_NEW},       {V | FCONTROL, 'O', ID_FILE_OPEN},
+    {V | FCONTROL, 'S', ID_FILE_SAVE},      {V | FCONTROL, 'Z', ID_EDIT_UNDO},
+    {V | FCONTROL, 'X', ID_EDIT_CUT},       {V | FCONTROL, 'C', ID_EDIT_COPY},
+    {V | FCONTROL, 'V', ID_EDIT_PASTE},     {V | FALT, VK_BACK, ID_EDIT_UNDO},
+    {V | FSHIFT, VK_DELETE, ID_EDIT_CUT},   {V | FCONTROL, VK_INSERT, ID_EDIT_COPY},
+    {V | FSHIFT, VK_INSERT, ID_EDIT_PASTE}, {V, VK_F6, ID_NEXT_PANE},
     {V | FSHIFT, VK_F6, ID_PREV_PANE},
 };
 
 const CStringResource kStrings[] = {
-    {IDR_MAINFRAME, "BrimloDemo\n\nBitmap\nBitmap Files (*.bmp)\n.bmp\nBrimloDemo.Document\nBitmap Document"},
+    {IDR_MAINFRAME,
+     "BrimloDemo\n\nBitmap\nBitmap Files (*.bmp)\n.bmp\nBrimloDemo.Document\nBitmap Document"},
     {ID_OPTIONS_OPEN_PATTERN, "Opens an bitmap used for filling.\nOpen Pattern"},
     {ID_OPTIONS_SLOW_DRAW, "Slows down drawing speed\nSlow Draw"},
-    {ID_OPTIONS_PATTERN_CLEAR_COLOR, "Sets transparent color used for pattern drawing\nPattern Clear Color"},
+    {ID_OPTIONS_PATTERN_CLEAR_COLOR,
+     "Sets transparent color used for pattern drawing\nPattern Clear Color"},
     {ID_OPTIONS_FILL_COLOR, "Background fill color\nFill Color"},
     {ID_OPTIONS_CLOSE_PATTERN, "Frees fill pattern from memory.\nClose Pattern"},
     {ID_OPTIONS_FILL_MASK, "Background fill mask\nFill Mask"},
@@ -83,11 +79,21 @@ const CStringResource kStrings[] = {
     {ID_FILE_CLOSE, "Close the active document\nClose"},
     {ID_FILE_SAVE, "Save the active document\nSave"},
     {ID_FILE_SAVE_AS, "Save the active document with a new name\nSave As"},
-    {57616, "Open this document"}, {57617, "Open this document"}, {57618, "Open this document"},
-    {57619, "Open this document"}, {57620, "Open this document"}, {57621, "Open this document"},
-    {57622, "Open this document"}, {57623, "Open this document"}, {57624, "Open this document"},
-    {57625, "Open this document"}, {57626, "Open this document"}, {57627, "Open this document"},
-    {57628, "Open this document"}, {57629, "Open this document"}, {57630, "Open this document"},
+    {57616, "Open this document"},
+    {57617, "Open this document"},
+    {57618, "Open this document"},
+    {57619, "Open this document"},
+    {57620, "Open this document"},
+    {57621, "Open this document"},
+    {57622, "Open this document"},
+    {57623, "Open this document"},
+    {57624, "Open this document"},
+    {57625, "Open this document"},
+    {57626, "Open this document"},
+    {57627, "Open this document"},
+    {57628, "Open this document"},
+    {57629, "Open this document"},
+    {57630, "Open this document"},
     {57631, "Open this document"},
     {ID_EDIT_CLEAR, "Erase the selection\nErase"},
     {ID_EDIT_CLEAR_ALL, "Erase everything\nErase All"},
@@ -143,13 +149,21 @@ const DialogItemTemplate kAboutItems[] = {
      "twice, counts its work for the figures beside the picture, and writes the copy back.",
      kNoID, 13, 103, 194, 36, kGroup},
     {"STATIC",
-     "It began as an experiment in filling whole spans instead of single pixels, and grew into this "
+     "It began as an experiment in filling whole spans instead of single pixels, and grew into "
+     "this "
      "demonstration with timing, statistics and a slow mode that shows the order of the work.",
      kNoID, 13, 72, 194, 27, kGroup},
 };
 
-const DialogTemplate kAboutBox = {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 220, 177,
-                                  "About BrimloDemo", 8, "MS Sans Serif", kAboutItems,
+const DialogTemplate kAboutBox = {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                                  0,
+                                  0,
+                                  220,
+                                  177,
+                                  "About BrimloDemo",
+                                  8,
+                                  "MS Sans Serif",
+                                  kAboutItems,
                                   std::size(kAboutItems)};
 
 const DialogItemTemplate kMaskItems[] = {
@@ -160,14 +174,30 @@ const DialogItemTemplate kMaskItems[] = {
     {"BUTTON", "Preview", kNoID, 7, 7, 53, 59, BS_GROUPBOX},
 };
 
-const DialogTemplate kMaskDialog = {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 127, 73, "Masks",
-                                    8, "MS Sans Serif", kMaskItems, std::size(kMaskItems)};
+const DialogTemplate kMaskDialog = {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                                    0,
+                                    0,
+                                    127,
+                                    73,
+                                    "Masks",
+                                    8,
+                                    "MS Sans Serif",
+                                    kMaskItems,
+                                    std::size(kMaskItems)};
 
-const CVersionBlock kVersion = {{1, 0, 0, 1}, {1, 0, 0, 1}, "040904B0", "1, 0, 0, 1", "1, 0, 0, 1",
-                                "BrimloDemo MFC Application", "BrimloDemo", "BrimloDemo.EXE",
-                                "BrimloDemo Application", ""};
+const CVersionBlock kVersion = {{1, 0, 0, 1},
+                                {1, 0, 0, 1},
+                                "040904B0",
+                                "1, 0, 0, 1",
+                                "1, 0, 0, 1",
+                                "BrimloDemo MFC Application",
+                                "BrimloDemo",
+                                "BrimloDemo.EXE",
+                                "BrimloDemo Application",
+                                ""};
 
-const UINT kMaskBitmaps[] = {133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143, 146, 147, 148, 149, 150};
+const UINT kMaskBitmaps[] = {133, 134, 135, 136, 137, 138, 139, 140,
+                             141, 142, 143, 146, 147, 148, 149, 150};
 
 } // namespace
 

@@ -20,18 +20,22 @@ CBrimloDemoView::CBrimloDemoView() = default;
 
 CBrimloDemoView::~CBrimloDemoView() = default;
 
-CBrimloDemoDoc* CBrimloDemoView::GetDocument() const { return dynamic_cast<CBrimloDemoDoc*>(m_pDocument); }
+CBrimloDemoDoc* CBrimloDemoView::GetDocument() const
+{
+    return dynamic_cast<CBrimloDemoDoc*>(m_pDocument);
+}
 
 void CBrimloDemoView::OnDraw(CDC* pDC)
 {
     CBrimloDemoDoc* pDoc = GetDocument();
     BITMAP bm{};
-    if (pDoc != nullptr && pDoc->m_bitmap.m_hObject != nullptr && pDoc->m_bitmap.GetBitmap(&bm) != 0) {
+    if (pDoc != nullptr && pDoc->m_bitmap.m_hObject != nullptr &&
+        pDoc->m_bitmap.GetBitmap(&bm) != 0) {
         CDC dcMem;
         if (dcMem.CreateCompatibleDC(pDC)) {
             if (CBitmap* pOld = dcMem.SelectObject(&pDoc->m_bitmap)) {
-                pDC->StretchBlt(m_rcImage.left, m_rcImage.top, m_rcImage.Width(), m_rcImage.Height(), &dcMem, 0,
-                                0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+                pDC->StretchBlt(m_rcImage.left, m_rcImage.top, m_rcImage.Width(),
+                                m_rcImage.Height(), &dcMem, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
                 dcMem.SelectObject(pOld);
                 pDC->ExcludeClipRect(&m_rcImage);
             }
@@ -47,10 +51,12 @@ void CBrimloDemoView::OnInitialUpdate()
     CScrollView::OnInitialUpdate();
     CBrimloDemoDoc* pDoc = GetDocument();
     BITMAP bm{};
-    if (pDoc != nullptr && pDoc->m_bitmap.m_hObject != nullptr && pDoc->m_bitmap.GetBitmap(&bm) != 0)
+    if (pDoc != nullptr && pDoc->m_bitmap.m_hObject != nullptr &&
+        pDoc->m_bitmap.GetBitmap(&bm) != 0)
         m_rcImage = CRect(m_rcImage.left, m_rcImage.top, m_rcImage.left + m_nMagnify * bm.bmWidth,
                           m_rcImage.top + m_nMagnify * bm.bmHeight);
-    SetScrollSizes(MM_TEXT, CSize(m_rcImage.right + m_rcImage.left, m_rcImage.bottom + m_rcImage.top));
+    SetScrollSizes(MM_TEXT,
+                   CSize(m_rcImage.right + m_rcImage.left, m_rcImage.bottom + m_rcImage.top));
 }
 
 BOOL CBrimloDemoView::OnEraseBkgnd(CDC* /*pDC*/) { return TRUE; }

@@ -8,8 +8,7 @@
 
 CColorDialog::CColorDialog(COLORREF clrInit, DWORD dwFlags, CWnd* pParentWnd)
     : m_cc{clrInit, dwFlags}, m_pParentWnd(pParentWnd)
-{
-}
+{}
 
 INT_PTR CColorDialog::DoModal()
 {
@@ -20,7 +19,8 @@ INT_PTR CColorDialog::DoModal()
     // The high byte of a COLORREF is no colour: "no colour" (0xFFFFFFFF) opens on white.
     const COLORREF cr = m_cc.rgbResult;
     QColorDialog dialog(QColor(GetRValue(cr), GetGValue(cr), GetBValue(cr)),
-                        pRecord != nullptr && pRecord->pOuter != nullptr ? pRecord->pOuter->window() : nullptr);
+                        pRecord != nullptr && pRecord->pOuter != nullptr ? pRecord->pOuter->window()
+                                                                         : nullptr);
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted)
         return IDCANCEL;

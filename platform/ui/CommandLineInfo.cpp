@@ -22,7 +22,8 @@ void CCommandLineInfo::ParseParam(LPCTSTR pszParam, BOOL bFlag, BOOL /*bLast*/)
         m_nShellCommand = FileNothing;
     } else if (strcasecmp(pszParam, "register") == 0 || strcasecmp(pszParam, "regserver") == 0) {
         m_nShellCommand = AppRegister;
-    } else if (strcasecmp(pszParam, "unregister") == 0 || strcasecmp(pszParam, "unregserver") == 0) {
+    } else if (strcasecmp(pszParam, "unregister") == 0 ||
+               strcasecmp(pszParam, "unregserver") == 0) {
         m_nShellCommand = AppUnregister;
     } else if (strcasecmp(pszParam, "p") == 0) {
         m_nShellCommand = FilePrint;

@@ -8,8 +8,8 @@ const CRuntimeClass CStatic::s_runtimeClass = {"CStatic", sizeof(CStatic), &CWnd
                                                &CreateObjectOf<CStatic>};
 const CRuntimeClass* CStatic::GetRuntimeClass() const { return &s_runtimeClass; }
 
-const CRuntimeClass CComboBox::s_runtimeClass = {"CComboBox", sizeof(CComboBox), &CWnd::s_runtimeClass,
-                                                 &CreateObjectOf<CComboBox>};
+const CRuntimeClass CComboBox::s_runtimeClass = {"CComboBox", sizeof(CComboBox),
+                                                 &CWnd::s_runtimeClass, &CreateObjectOf<CComboBox>};
 const CRuntimeClass* CComboBox::GetRuntimeClass() const { return &s_runtimeClass; }
 
 int CComboBox::AddString(LPCTSTR lpszString)

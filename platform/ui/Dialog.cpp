@@ -35,7 +35,8 @@ QFont DialogFont(LPCTSTR lpszFaceName, WORD nPointSize)
 
 int MulDiv(int nNumber, int nNumerator, int nDenominator)
 {
-    return static_cast<int>((static_cast<long long>(nNumber) * nNumerator + nDenominator / 2) / nDenominator);
+    return static_cast<int>((static_cast<long long>(nNumber) * nNumerator + nDenominator / 2) /
+                            nDenominator);
 }
 
 struct CUnits {
@@ -92,7 +93,8 @@ CNativeWindow MakeControl(const DialogItemTemplate& item, const CUnits& units, Q
             auto* pLabel = new QLabel(text, pParent);
             pLabel->setTextFormat(Qt::PlainText);
             pLabel->setWordWrap(true);
-            pLabel->setAlignment((dwType == SS_CENTER ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+            pLabel->setAlignment((dwType == SS_CENTER ? Qt::AlignHCenter : Qt::AlignLeft) |
+                                 Qt::AlignTop);
             pLabel->setGeometry(rc);
             native.pOuter = pLabel;
         }
@@ -108,16 +110,18 @@ void ConnectNotifications(QWidget* pControl, HWND hDlg, HWND hControl, WORD nID)
                           reinterpret_cast<LPARAM>(hControl));
         });
     } else if (auto* pCombo = qobject_cast<QComboBox*>(pControl)) {
-        QObject::connect(pCombo, qOverload<int>(&QComboBox::currentIndexChanged), [hDlg, hControl, nID] {
-            ::SendMessage(hDlg, WM_COMMAND, MAKEWPARAM(nID, static_cast<int>(CBN_SELCHANGE)),
-                          reinterpret_cast<LPARAM>(hControl));
-        });
+        QObject::connect(
+            pCombo, qOverload<int>(&QComboBox::currentIndexChanged), [hDlg, hControl, nID] {
+                ::SendMessage(hDlg, WM_COMMAND, MAKEWPARAM(nID, static_cast<int>(CBN_SELCHANGE)),
+                              reinterpret_cast<LPARAM>(hControl));
+            });
     }
 }
 
 } // namespace
 
-const CRuntimeClass CDialog::s_runtimeClass = {"CDialog", sizeof(CDialog), &CWnd::s_runtimeClass, nullptr};
+const CRuntimeClass CDialog::s_runtimeClass = {"CDialog", sizeof(CDialog), &CWnd::s_runtimeClass,
+                                               nullptr};
 
 const CRuntimeClass* CDialog::GetRuntimeClass() const { return &s_runtimeClass; }
 
@@ -128,15 +132,15 @@ END_MESSAGE_MAP()
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
     : m_nIDHelp(nIDTemplate), m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd)
-{
-}
+{}
 
 CDialog::~CDialog() = default;
 
 SIZE CDialog::GetBaseUnits(LPCTSTR lpszFaceName, WORD nPointSize)
 {
     const QFontMetrics metrics(DialogFont(lpszFaceName, nPointSize));
-    const int nWidth = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const int nWidth =
+        metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     return SIZE{(nWidth / 26 + 1) / 2, metrics.height()};
 }
 
@@ -147,13 +151,15 @@ INT_PTR CDialog::DoModal()
     if (pBackend == nullptr || pTemplate == nullptr || m_hWnd != nullptr)
         return -1;
     CWnd* pOwner = m_pParentWnd != nullptr ? m_pParentWnd : AfxGetMainWnd();
-    const CQtWindowBackend::CRecord* pOwnerRecord = pOwner != nullptr ? pBackend->Find(pOwner->m_hWnd) : nullptr;
+    const CQtWindowBackend::CRecord* pOwnerRecord =
+        pOwner != nullptr ? pBackend->Find(pOwner->m_hWnd) : nullptr;
     QWidget* pOwnerWidget = pOwnerRecord != nullptr && pOwnerRecord->pOuter != nullptr
                                 ? pOwnerRecord->pOuter->window()
                                 : nullptr;
 
     auto* pWidget = new CDialogWidget(pOwnerWidget);
-    pWidget->setWindowTitle(QString::fromLocal8Bit(pTemplate->pszCaption != nullptr ? pTemplate->pszCaption : ""));
+    pWidget->setWindowTitle(
+        QString::fromLocal8Bit(pTemplate->pszCaption != nullptr ? pTemplate->pszCaption : ""));
     pWidget->setFont(DialogFont(pTemplate->pszFaceName, pTemplate->nPointSize));
     pWidget->setModal(true);
     const CUnits units{GetBaseUnits(pTemplate->pszFaceName, pTemplate->nPointSize)};
@@ -171,7 +177,8 @@ INT_PTR CDialog::DoModal()
     for (std::size_t i = 0; i < pTemplate->nItems; ++i) {
         const DialogItemTemplate& item = pTemplate->pItems[i];
         const CNativeWindow control = MakeControl(item, units, pWidget);
-        const HWND hControl = pBackend->AddWindow(nullptr, control, m_hWnd, item.nID, item.dwStyle | WS_CHILD | WS_VISIBLE);
+        const HWND hControl = pBackend->AddWindow(nullptr, control, m_hWnd, item.nID,
+                                                  item.dwStyle | WS_CHILD | WS_VISIBLE);
         ConnectNotifications(control.pOuter, m_hWnd, hControl, item.nID);
     }
 
@@ -221,8 +228,10 @@ void CDialog::EndDialog(int nResult)
     m_nModalResult = nResult;
     m_bEnded = true;
     CQtWindowBackend* pBackend = CQtWindowBackend::Installed();
-    const CQtWindowBackend::CRecord* pRecord = pBackend != nullptr ? pBackend->Find(m_hWnd) : nullptr;
-    if (auto* pDialog = pRecord != nullptr ? qobject_cast<QDialog*>(pRecord->pOuter.data()) : nullptr)
+    const CQtWindowBackend::CRecord* pRecord =
+        pBackend != nullptr ? pBackend->Find(m_hWnd) : nullptr;
+    if (auto* pDialog =
+            pRecord != nullptr ? qobject_cast<QDialog*>(pRecord->pOuter.data()) : nullptr)
         pDialog->done(nResult);
 }
 

@@ -35,7 +35,8 @@ BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName)
 {
     CFile file;
     CFileException error;
-    if (lpszPathName == nullptr || !file.Open(lpszPathName, CFile::modeRead | CFile::shareDenyWrite, &error)) {
+    if (lpszPathName == nullptr ||
+        !file.Open(lpszPathName, CFile::modeRead | CFile::shareDenyWrite, &error)) {
         CString message;
         message.Format("Cannot open the file %s.", lpszPathName != nullptr ? lpszPathName : "");
         AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);

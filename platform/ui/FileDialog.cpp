@@ -23,12 +23,11 @@ QWidget* OwnerWidget(CWnd* pParentWnd)
 
 } // namespace
 
-CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszFileName, DWORD dwFlags,
-                         LPCTSTR lpszFilter, CWnd* pParentWnd)
+CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszFileName,
+                         DWORD dwFlags, LPCTSTR lpszFilter, CWnd* pParentWnd)
     : m_dwFlags(dwFlags), m_bOpenFileDialog(bOpenFileDialog), m_strDefExt(lpszDefExt),
       m_strFileName(lpszFileName), m_strFilter(lpszFilter), m_pParentWnd(pParentWnd)
-{
-}
+{}
 
 std::vector<std::string> CFileDialog::NameFilters(LPCTSTR lpszFilter)
 {
@@ -46,7 +45,8 @@ std::vector<std::string> CFileDialog::NameFilters(LPCTSTR lpszFilter)
             if (c == ';')
                 c = ' ';
         }
-        filters.push_back(parts[i].find('(') != std::string::npos ? parts[i] : parts[i] + " (" + patterns + ")");
+        filters.push_back(
+            parts[i].find('(') != std::string::npos ? parts[i] : parts[i] + " (" + patterns + ")");
     }
     return filters;
 }

@@ -22,8 +22,8 @@ constexpr DWORD OFN_ENABLESIZING = 0x00800000;
 class CFileDialog {
 public:
     CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt = nullptr, LPCTSTR lpszFileName = nullptr,
-                DWORD dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCTSTR lpszFilter = nullptr,
-                CWnd* pParentWnd = nullptr);
+                DWORD dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                LPCTSTR lpszFilter = nullptr, CWnd* pParentWnd = nullptr);
     virtual ~CFileDialog() = default;
 
     // IDOK once a file is chosen (a save dialog with OFN_OVERWRITEPROMPT asks before choosing

@@ -20,7 +20,10 @@ namespace {
 
 constexpr const char* kCommandProperty = "brimloCommandId";
 
-CFrameWnd* Frame(HWND hFrame) { return dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(hFrame)); }
+CFrameWnd* Frame(HWND hFrame)
+{
+    return dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(hFrame));
+}
 
 void UpdateMenu(HWND hFrame, QMenu* pMenu)
 {
@@ -45,9 +48,8 @@ QAction* AddCommand(QMenu* pMenu, HWND hFrame, const MenuResourceItem& item)
     SetMenuItemID(pAction, item.nID);
     pAction->setEnabled((item.nFlags & MF_GRAYED) == 0);
     const UINT nID = item.nID;
-    QObject::connect(pAction, &QAction::triggered, [hFrame, nID] {
-        ::SendMessage(hFrame, WM_COMMAND, nID, 0);
-    });
+    QObject::connect(pAction, &QAction::triggered,
+                     [hFrame, nID] { ::SendMessage(hFrame, WM_COMMAND, nID, 0); });
     QObject::connect(pAction, &QAction::hovered, [hFrame, nID] {
         if (CFrameWnd* pFrame = Frame(hFrame))
             pFrame->SetMessageText(nID);
@@ -63,7 +65,8 @@ std::size_t FillMenu(QMenu* pMenu, HWND hFrame, const MenuResourceItem* pItems, 
         const MenuResourceItem& item = pItems[i++];
         if ((item.nFlags & MF_POPUP) != 0) {
             QMenu* pSub = pMenu->addMenu(QString::fromLocal8Bit(item.pszText));
-            QObject::connect(pSub, &QMenu::aboutToShow, [hFrame, pSub] { UpdateMenu(hFrame, pSub); });
+            QObject::connect(pSub, &QMenu::aboutToShow,
+                             [hFrame, pSub] { UpdateMenu(hFrame, pSub); });
             i = FillMenu(pSub, hFrame, pItems, nItems, i);
         } else if ((item.nFlags & MF_SEPARATOR) != 0) {
             pMenu->addSeparator();
@@ -81,16 +84,11 @@ int QtKey(WORD key)
     if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))
         return key;
     switch (key) {
-    case VK_BACK:
-        return Qt::Key_Backspace;
-    case VK_DELETE:
-        return Qt::Key_Delete;
-    case VK_INSERT:
-        return Qt::Key_Insert;
-    case VK_RETURN:
-        return Qt::Key_Return;
-    case VK_TAB:
-        return Qt::Key_Tab;
+    case VK_BACK: return Qt::Key_Backspace;
+    case VK_DELETE: return Qt::Key_Delete;
+    case VK_INSERT: return Qt::Key_Insert;
+    case VK_RETURN: return Qt::Key_Return;
+    case VK_TAB: return Qt::Key_Tab;
     default:
         if (key >= 0x70 && key <= 0x7B) // F1 to F12
             return Qt::Key_F1 + (key - 0x70);
@@ -128,7 +126,8 @@ void BuildFrameCommands(HWND hFrame, UINT nIDResource)
 {
     CQtWindowBackend* pBackend = CQtWindowBackend::Installed();
     CQtWindowBackend::CRecord* pRecord = pBackend != nullptr ? pBackend->Find(hFrame) : nullptr;
-    auto* pWindow = pRecord != nullptr ? qobject_cast<QMainWindow*>(pRecord->pOuter.data()) : nullptr;
+    auto* pWindow =
+        pRecord != nullptr ? qobject_cast<QMainWindow*>(pRecord->pOuter.data()) : nullptr;
     if (pWindow == nullptr)
         return;
 
@@ -141,7 +140,8 @@ void BuildFrameCommands(HWND hFrame, UINT nIDResource)
             if ((item.nFlags & MF_POPUP) == 0)
                 continue; // a menu bar holds popups only
             QMenu* pMenu = pBar->addMenu(QString::fromLocal8Bit(item.pszText));
-            QObject::connect(pMenu, &QMenu::aboutToShow, [hFrame, pMenu] { UpdateMenu(hFrame, pMenu); });
+            QObject::connect(pMenu, &QMenu::aboutToShow,
+                             [hFrame, pMenu] { UpdateMenu(hFrame, pMenu); });
             QObject::connect(pMenu, &QMenu::aboutToHide, [hFrame] {
                 if (CFrameWnd* pFrame = Frame(hFrame))
                     pFrame->SetMessageText(AFX_IDS_IDLEMESSAGE);

@@ -16,8 +16,8 @@
 
 #include <string>
 
-const CRuntimeClass CFrameWnd::s_runtimeClass = {"CFrameWnd", sizeof(CFrameWnd), &CWnd::s_runtimeClass,
-                                                 &CreateObjectOf<CFrameWnd>};
+const CRuntimeClass CFrameWnd::s_runtimeClass = {"CFrameWnd", sizeof(CFrameWnd),
+                                                 &CWnd::s_runtimeClass, &CreateObjectOf<CFrameWnd>};
 
 const CRuntimeClass* CFrameWnd::GetRuntimeClass() const { return &s_runtimeClass; }
 
@@ -242,5 +242,6 @@ void CFrameWnd::OnUpdateKeyIndicator(CCmdUI* pCmdUI)
                      : pCmdUI->m_nID == ID_INDICATOR_NUM ? VK_NUMLOCK
                                                          : VK_SCROLL;
     CQtWindowBackend* pBackend = CQtWindowBackend::Installed();
-    pCmdUI->Enable(pBackend != nullptr && pBackend->KeyStateSource().IsKeyToggled(vKey) ? TRUE : FALSE);
+    pCmdUI->Enable(pBackend != nullptr && pBackend->KeyStateSource().IsKeyToggled(vKey) ? TRUE
+                                                                                        : FALSE);
 }

@@ -17,11 +17,12 @@ SIZE CQtTextRenderer::MeasureText(LPCSTR pText, int nCount)
 void CQtTextRenderer::DrawText(const TextSurface& surface, int x, int y, LPCSTR pText, int nCount,
                                COLORREF crText)
 {
-    if (surface.pBits == nullptr || surface.nWidth <= 0 || surface.nHeight <= 0 || pText == nullptr ||
-        nCount <= 0)
+    if (surface.pBits == nullptr || surface.nWidth <= 0 || surface.nHeight <= 0 ||
+        pText == nullptr || nCount <= 0)
         return;
     // The surface's bytes are blue, green, red, 0xFF: Qt's RGB32, painted in place.
-    QImage image(surface.pBits, surface.nWidth, surface.nHeight, surface.nStride, QImage::Format_RGB32);
+    QImage image(surface.pBits, surface.nWidth, surface.nHeight, surface.nStride,
+                 QImage::Format_RGB32);
     QPainter painter(&image);
     painter.setFont(m_font);
     painter.setPen(QColor(GetRValue(crText), GetGValue(crText), GetBValue(crText)));

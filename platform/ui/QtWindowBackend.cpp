@@ -26,9 +26,15 @@
 
 namespace {
 
-QRect ToQRect(const RECT& rc) { return QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top); }
+QRect ToQRect(const RECT& rc)
+{
+    return QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+}
 
-RECT ToRect(const QRect& rc) { return RECT{rc.left(), rc.top(), rc.left() + rc.width(), rc.top() + rc.height()}; }
+RECT ToRect(const QRect& rc)
+{
+    return RECT{rc.left(), rc.top(), rc.left() + rc.width(), rc.top() + rc.height()};
+}
 
 bool Contains(const RECT& outer, const RECT& inner)
 {
@@ -36,7 +42,10 @@ bool Contains(const RECT& outer, const RECT& inner)
            inner.bottom <= outer.bottom;
 }
 
-bool PaintsThroughGdi(WindowKind kind) { return kind == WindowKind::Generic || kind == WindowKind::Dialog; }
+bool PaintsThroughGdi(WindowKind kind)
+{
+    return kind == WindowKind::Generic || kind == WindowKind::Dialog;
+}
 
 void SetWidgetHwnd(QWidget* pWidget, HWND hWnd)
 {
@@ -188,8 +197,8 @@ void CQtWindowBackend::EnsureSurface(CRecord& record)
     const RECT rcClient = ClientRectOf(record);
     const LONG cx = std::max<LONG>(rcClient.right, 1);
     const LONG cy = std::max<LONG>(rcClient.bottom, 1);
-    if (record.nPaintDepth > 0 ||
-        (record.surface.m_hObject != nullptr && record.sizeSurface.cx == cx && record.sizeSurface.cy == cy))
+    if (record.nPaintDepth > 0 || (record.surface.m_hObject != nullptr &&
+                                   record.sizeSurface.cx == cx && record.sizeSurface.cy == cy))
         return;
     CBitmap surface;
     if (!surface.CreateBitmap(cx, cy, 1, 32, nullptr))
@@ -228,11 +237,12 @@ void CQtWindowBackend::OnPaintEvent(HWND hWnd, const QRect& rcEvent)
     if (pRecord == nullptr || pRecord->pClient == nullptr || pRecord->surface.m_hObject == nullptr)
         return;
     LONG lStride = 0;
-    const void* pBits = GetDeviceBitmapSurface(static_cast<HBITMAP>(pRecord->surface.m_hObject), &lStride);
+    const void* pBits =
+        GetDeviceBitmapSurface(static_cast<HBITMAP>(pRecord->surface.m_hObject), &lStride);
     if (pBits == nullptr)
         return;
-    const QImage image(static_cast<const uchar*>(pBits), pRecord->sizeSurface.cx, pRecord->sizeSurface.cy,
-                       lStride, QImage::Format_RGB32);
+    const QImage image(static_cast<const uchar*>(pBits), pRecord->sizeSurface.cx,
+                       pRecord->sizeSurface.cy, lStride, QImage::Format_RGB32);
     QPainter painter(pRecord->pClient);
     painter.drawImage(rcEvent.topLeft(), image, rcEvent);
 }
@@ -242,7 +252,8 @@ void CQtWindowBackend::OnMouseEvent(HWND hWnd, UINT message, const QMouseEvent& 
     if (message == WM_NULL)
         return;
     const QPoint pt = event.position().toPoint();
-    Send(hWnd, message, MouseKeyFlags(event.buttons(), event.modifiers()), MAKELPARAM(pt.x(), pt.y()));
+    Send(hWnd, message, MouseKeyFlags(event.buttons(), event.modifiers()),
+         MAKELPARAM(pt.x(), pt.y()));
 }
 
 void CQtWindowBackend::OnResizeEvent(HWND hWnd)
@@ -282,8 +293,9 @@ LRESULT CQtWindowBackend::DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM
         RECT rcClip{};
         dc.GetClipBox(&rcClip);
         const COLORREF crOld = dc.GetBkColor();
-        dc.FillSolidRect(&rcClip, ::GetSysColor(pRecord->native.kind == WindowKind::Dialog ? COLOR_BTNFACE
-                                                                                      : COLOR_WINDOW));
+        dc.FillSolidRect(&rcClip,
+                         ::GetSysColor(pRecord->native.kind == WindowKind::Dialog ? COLOR_BTNFACE
+                                                                                  : COLOR_WINDOW));
         dc.SetBkColor(crOld);
         dc.Detach();
         return 1;
@@ -309,8 +321,7 @@ LRESULT CQtWindowBackend::DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM
             pOuter->setWindowTitle(text);
         return TRUE;
     }
-    default:
-        break;
+    default: break;
     }
     return ControlProc(*pRecord, message, wParam, lParam);
 }
@@ -331,8 +342,7 @@ LRESULT CQtWindowBackend::ControlProc(CRecord& record, UINT message, WPARAM wPar
         pCombo->addItem(QString::fromLocal8Bit(reinterpret_cast<LPCSTR>(lParam)));
         return pCombo->count() - 1;
     }
-    case CB_GETCOUNT:
-        return pCombo->count();
+    case CB_GETCOUNT: return pCombo->count();
     case CB_RESETCONTENT: {
         const QSignalBlocker blocker(pCombo);
         pCombo->clear();
@@ -344,8 +354,7 @@ LRESULT CQtWindowBackend::ControlProc(CRecord& record, UINT message, WPARAM wPar
         pCombo->setCurrentIndex(bInRange ? nIndex : -1);
         return bInRange ? nIndex : CB_ERR;
     }
-    case CB_GETCURSEL:
-        return pCombo->currentIndex() >= 0 ? pCombo->currentIndex() : CB_ERR;
+    case CB_GETCURSEL: return pCombo->currentIndex() >= 0 ? pCombo->currentIndex() : CB_ERR;
     case CB_SETITEMDATA:
         if (!bInRange)
             return CB_ERR;
@@ -353,17 +362,16 @@ LRESULT CQtWindowBackend::ControlProc(CRecord& record, UINT message, WPARAM wPar
         return TRUE;
     case CB_GETITEMDATA:
         return bInRange ? static_cast<LRESULT>(pCombo->itemData(nIndex).toLongLong()) : CB_ERR;
-    case CB_GETLBTEXTLEN:
-        return bInRange ? pCombo->itemText(nIndex).toLocal8Bit().size() : CB_ERR;
+    case CB_GETLBTEXTLEN: return bInRange ? pCombo->itemText(nIndex).toLocal8Bit().size() : CB_ERR;
     case CB_GETLBTEXT: {
         if (!bInRange || lParam == 0)
             return CB_ERR;
         const QByteArray text = pCombo->itemText(nIndex).toLocal8Bit();
-        std::memcpy(reinterpret_cast<char*>(lParam), text.constData(), static_cast<std::size_t>(text.size()) + 1);
+        std::memcpy(reinterpret_cast<char*>(lParam), text.constData(),
+                    static_cast<std::size_t>(text.size()) + 1);
         return text.size();
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -401,7 +409,8 @@ HDC CQtWindowBackend::BeginPaint(HWND hWnd, PAINTSTRUCT* pPaint)
 BOOL CQtWindowBackend::EndPaint(HWND hWnd, const PAINTSTRUCT* pPaint)
 {
     CRecord* pRecord = Find(hWnd);
-    if (pRecord == nullptr || pPaint == nullptr || pPaint->hdc == nullptr || pRecord->hPaintDC != pPaint->hdc)
+    if (pRecord == nullptr || pPaint == nullptr || pPaint->hdc == nullptr ||
+        pRecord->hPaintDC != pPaint->hdc)
         return FALSE;
     ::SelectObject(pPaint->hdc, pRecord->hPaintOld);
     ::DeleteDC(pPaint->hdc);
@@ -458,7 +467,8 @@ BOOL CQtWindowBackend::UpdateWindow(HWND hWnd)
     CRecord* pRecord = Find(hWnd);
     if (pRecord == nullptr)
         return FALSE;
-    if (!IsRectEmpty(&pRecord->rcUpdate) && pRecord->pClient != nullptr && pRecord->pClient->isVisible())
+    if (!IsRectEmpty(&pRecord->rcUpdate) && pRecord->pClient != nullptr &&
+        pRecord->pClient->isVisible())
         pRecord->pClient->repaint(ToQRect(pRecord->rcUpdate));
     if (CRecord* pAfter = Find(hWnd)) {
         const std::vector<HWND> children = pAfter->children;
@@ -500,7 +510,8 @@ SHORT CQtWindowBackend::GetAsyncKeyState(int vKey)
 BOOL CQtWindowBackend::GetWindowRect(HWND hWnd, RECT* pRect)
 {
     const CRecord* pRecord = Find(hWnd);
-    if (pRecord == nullptr || pRecord->pOuter == nullptr || pRecord->pClient == nullptr || pRect == nullptr)
+    if (pRecord == nullptr || pRecord->pOuter == nullptr || pRecord->pClient == nullptr ||
+        pRect == nullptr)
         return FALSE;
     const QPoint origin = pRecord->pOuter->mapToGlobal(QPoint(0, 0));
     *pRect = ToRect(QRect(origin, pRecord->pOuter->size()));
@@ -591,7 +602,8 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
 BOOL IsWindowVisible(HWND hWnd)
 {
     const CQtWindowBackend::CRecord* pRecord = Record(hWnd);
-    return pRecord != nullptr && pRecord->pOuter != nullptr && pRecord->pOuter->isVisible() ? TRUE : FALSE;
+    return pRecord != nullptr && pRecord->pOuter != nullptr && pRecord->pOuter->isVisible() ? TRUE
+                                                                                            : FALSE;
 }
 
 BOOL MoveWindow(HWND hWnd, int x, int y, int nWidth, int nHeight, BOOL /*bRepaint*/)
@@ -606,7 +618,8 @@ BOOL MoveWindow(HWND hWnd, int x, int y, int nWidth, int nHeight, BOOL /*bRepain
 
 BOOL SetWindowText(HWND hWnd, LPCSTR lpString)
 {
-    return static_cast<BOOL>(SendMessage(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString != nullptr ? lpString : "")));
+    return static_cast<BOOL>(SendMessage(
+        hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString != nullptr ? lpString : "")));
 }
 
 namespace {
@@ -685,7 +698,8 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable)
 BOOL IsWindowEnabled(HWND hWnd)
 {
     const CQtWindowBackend::CRecord* pRecord = Record(hWnd);
-    return pRecord != nullptr && pRecord->pOuter != nullptr && pRecord->pOuter->isEnabled() ? TRUE : FALSE;
+    return pRecord != nullptr && pRecord->pOuter != nullptr && pRecord->pOuter->isEnabled() ? TRUE
+                                                                                            : FALSE;
 }
 
 HWND SetFocus(HWND hWnd)
@@ -765,27 +779,17 @@ int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
     box.setText(QString::fromLocal8Bit(lpText != nullptr ? lpText : ""));
     box.setIcon((uType & 0xF0) == MB_ICONEXCLAMATION ? QMessageBox::Warning : QMessageBox::NoIcon);
     switch (uType & 0x0F) {
-    case MB_OKCANCEL:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        break;
+    case MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
     case MB_YESNOCANCEL:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
-    case MB_YESNO:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        break;
-    default:
-        box.setStandardButtons(QMessageBox::Ok);
-        break;
+    case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    default: box.setStandardButtons(QMessageBox::Ok); break;
     }
     switch (box.exec()) {
-    case QMessageBox::Ok:
-        return IDOK;
-    case QMessageBox::Yes:
-        return IDYES;
-    case QMessageBox::No:
-        return IDNO;
-    default:
-        return IDCANCEL;
+    case QMessageBox::Ok: return IDOK;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    default: return IDCANCEL;
     }
 }

@@ -49,8 +49,8 @@ public:
         CNativeWindow native;
         QPointer<QWidget> pOuter;
         QPointer<QWidget> pClient;
-        CWnd* pWnd = nullptr;               // the permanent object, if any
-        std::unique_ptr<CWnd> pTemporary;   // made by CWnd::FromHandle for other windows
+        CWnd* pWnd = nullptr;             // the permanent object, if any
+        std::unique_ptr<CWnd> pTemporary; // made by CWnd::FromHandle for other windows
         std::vector<HWND> children;
         RECT rcUpdate{0, 0, 0, 0};
         bool bErase = false;

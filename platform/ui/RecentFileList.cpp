@@ -23,14 +23,16 @@ CString Absolute(LPCTSTR lpszPathName)
 
 } // namespace
 
-CRecentFileList::CRecentFileList(UINT nStart, LPCTSTR lpszSection, LPCTSTR lpszEntryFormat, int nSize)
-    : m_nStart(nStart), m_strSection(lpszSection), m_strEntryFormat(lpszEntryFormat), m_nSize(std::max(nSize, 0))
-{
-}
+CRecentFileList::CRecentFileList(UINT nStart, LPCTSTR lpszSection, LPCTSTR lpszEntryFormat,
+                                 int nSize)
+    : m_nStart(nStart), m_strSection(lpszSection), m_strEntryFormat(lpszEntryFormat),
+      m_nSize(std::max(nSize, 0))
+{}
 
 CString CRecentFileList::operator[](int nIndex) const
 {
-    return nIndex >= 0 && nIndex < GetCount() ? m_files[static_cast<std::size_t>(nIndex)] : CString();
+    return nIndex >= 0 && nIndex < GetCount() ? m_files[static_cast<std::size_t>(nIndex)]
+                                              : CString();
 }
 
 void CRecentFileList::Add(LPCTSTR lpszPathName)
@@ -73,7 +75,9 @@ void CRecentFileList::WriteList()
     for (int i = 0; i < m_nSize; ++i) {
         CString entry;
         entry.Format(m_strEntryFormat, i + 1);
-        pApp->WriteProfileString(m_strSection, entry, i < GetCount() ? static_cast<LPCTSTR>(m_files[static_cast<std::size_t>(i)]) : nullptr);
+        pApp->WriteProfileString(
+            m_strSection, entry,
+            i < GetCount() ? static_cast<LPCTSTR>(m_files[static_cast<std::size_t>(i)]) : nullptr);
     }
 }
 

@@ -20,7 +20,8 @@ BEGIN_MESSAGE_MAP(CScrollView, CView)
 ON_WM_SIZE()
 END_MESSAGE_MAP()
 
-void CScrollView::SetScrollSizes(int nMapMode, SIZE sizeTotal, const SIZE& sizePage, const SIZE& sizeLine)
+void CScrollView::SetScrollSizes(int nMapMode, SIZE sizeTotal, const SIZE& sizePage,
+                                 const SIZE& sizeLine)
 {
     if (nMapMode != MM_TEXT)
         return;

@@ -77,8 +77,9 @@ protected:
                 painter.drawRect(rects[i].adjusted(0, 0, -1, -1));
             }
             painter.setPen(palette().windowText().color());
-            painter.drawText(rects[i].adjusted(kBorder, 0, -kBorder, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                             QString::fromLocal8Bit(pBar->GetShownPaneText(static_cast<int>(i)).Str().c_str()));
+            painter.drawText(
+                rects[i].adjusted(kBorder, 0, -kBorder, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                QString::fromLocal8Bit(pBar->GetShownPaneText(static_cast<int>(i)).Str().c_str()));
         }
     }
 };
@@ -108,7 +109,10 @@ public:
         if (nNew != nOld)
             m_bar.SetPaneStyle(nIndex, nNew);
     }
-    void SetText(LPCTSTR lpszText) override { m_bar.SetPaneText(static_cast<int>(m_nIndex), lpszText, TRUE); }
+    void SetText(LPCTSTR lpszText) override
+    {
+        m_bar.SetPaneText(static_cast<int>(m_nIndex), lpszText, TRUE);
+    }
 
 private:
     CStatusBar& m_bar;
@@ -123,8 +127,8 @@ CStatusBarWidget* Widget(HWND hWnd)
 
 } // namespace
 
-const CRuntimeClass CStatusBar::s_runtimeClass = {"CStatusBar", sizeof(CStatusBar), &CWnd::s_runtimeClass,
-                                                  &CreateObjectOf<CStatusBar>};
+const CRuntimeClass CStatusBar::s_runtimeClass = {
+    "CStatusBar", sizeof(CStatusBar), &CWnd::s_runtimeClass, &CreateObjectOf<CStatusBar>};
 
 const CRuntimeClass* CStatusBar::GetRuntimeClass() const { return &s_runtimeClass; }
 
@@ -153,7 +157,8 @@ CNativeWindow CStatusBar::CreateNativeWindow(const CREATESTRUCT& /*cs*/, QWidget
 int CStatusBar::TextWidth(LPCTSTR lpszText) const
 {
     const CStatusBarWidget* pWidget = Widget(m_hWnd);
-    const QFontMetrics metrics = pWidget != nullptr ? pWidget->fontMetrics() : QFontMetrics(QFont());
+    const QFontMetrics metrics =
+        pWidget != nullptr ? pWidget->fontMetrics() : QFontMetrics(QFont());
     return metrics.horizontalAdvance(QString::fromLocal8Bit(lpszText));
 }
 
@@ -220,7 +225,8 @@ void CStatusBar::SetPaneInfo(int nIndex, UINT nID, UINT nStyle, int cxWidth)
 
 UINT CStatusBar::GetPaneStyle(int nIndex) const
 {
-    return nIndex >= 0 && nIndex < GetCount() ? m_panes[static_cast<std::size_t>(nIndex)].nStyle : 0;
+    return nIndex >= 0 && nIndex < GetCount() ? m_panes[static_cast<std::size_t>(nIndex)].nStyle
+                                              : 0;
 }
 
 void CStatusBar::SetPaneStyle(int nIndex, UINT nStyle)
@@ -246,7 +252,8 @@ BOOL CStatusBar::SetPaneText(int nIndex, LPCTSTR lpszNewText, BOOL bUpdate)
 
 CString CStatusBar::GetPaneText(int nIndex) const
 {
-    return nIndex >= 0 && nIndex < GetCount() ? m_panes[static_cast<std::size_t>(nIndex)].strText : CString();
+    return nIndex >= 0 && nIndex < GetCount() ? m_panes[static_cast<std::size_t>(nIndex)].strText
+                                              : CString();
 }
 
 CString CStatusBar::GetShownPaneText(int nIndex) const

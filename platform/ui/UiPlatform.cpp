@@ -30,11 +30,8 @@ protected:
         case QEvent::FocusIn:
         case QEvent::WindowActivate:
         case QEvent::Show:
-        case QEvent::Hide:
-            Schedule();
-            break;
-        default:
-            break;
+        case QEvent::Hide: Schedule(); break;
+        default: break;
         }
         return QObject::eventFilter(pObject, pEvent);
     }
@@ -58,7 +55,9 @@ private:
 } // namespace
 
 struct CUiPlatform::CImpl {
-    explicit CImpl(CWinApp* pApp) : scope(backend), pPreviousRenderer(SetTextRenderer(&text)), idle(pApp) {}
+    explicit CImpl(CWinApp* pApp)
+        : scope(backend), pPreviousRenderer(SetTextRenderer(&text)), idle(pApp)
+    {}
     ~CImpl()
     {
         backend.DestroyAllWindows();

@@ -7,7 +7,8 @@
 #include "platform/ui/QtWindowBackend.h"
 #include "platform/ui/Widgets.h"
 
-const CRuntimeClass CView::s_runtimeClass = {"CView", sizeof(CView), &CWnd::s_runtimeClass, nullptr};
+const CRuntimeClass CView::s_runtimeClass = {"CView", sizeof(CView), &CWnd::s_runtimeClass,
+                                             nullptr};
 
 const CRuntimeClass* CView::GetRuntimeClass() const { return &s_runtimeClass; }
 

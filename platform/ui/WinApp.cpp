@@ -33,8 +33,8 @@ QString Key(LPCTSTR lpszSection, LPCTSTR lpszEntry)
 
 } // namespace
 
-const CRuntimeClass CWinApp::s_runtimeClass = {"CWinApp", sizeof(CWinApp), &CCmdTarget::s_runtimeClass,
-                                               nullptr};
+const CRuntimeClass CWinApp::s_runtimeClass = {"CWinApp", sizeof(CWinApp),
+                                               &CCmdTarget::s_runtimeClass, nullptr};
 
 const CRuntimeClass* CWinApp::GetRuntimeClass() const { return &s_runtimeClass; }
 
@@ -102,8 +102,9 @@ void CWinApp::LoadStdProfileSettings(UINT nMaxMRU)
 {
     if (nMaxMRU == 0)
         return;
-    m_pRecentFileList = std::make_unique<CRecentFileList>(ID_FILE_MRU_FILE1, "Recent File List", "File%d",
-                                                          static_cast<int>(std::min<UINT>(nMaxMRU, 16)));
+    m_pRecentFileList =
+        std::make_unique<CRecentFileList>(ID_FILE_MRU_FILE1, "Recent File List", "File%d",
+                                          static_cast<int>(std::min<UINT>(nMaxMRU, 16)));
     m_pRecentFileList->ReadList();
 }
 
@@ -139,8 +140,7 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
         return m_pMainWnd != nullptr ? TRUE : FALSE;
     case CCommandLineInfo::FileOpen:
         return OpenDocumentFile(rCmdInfo.m_strFileName) != nullptr ? TRUE : FALSE;
-    case CCommandLineInfo::FileNothing:
-        return TRUE;
+    case CCommandLineInfo::FileNothing: return TRUE;
     default:
         // Printing, DDE and registration are not offered on this platform.
         return FALSE;
@@ -161,7 +161,8 @@ void CWinApp::AddToRecentFileList(LPCTSTR lpszPathName)
 
 CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault) const
 {
-    const QSettings settings(QString::fromLocal8Bit(static_cast<LPCTSTR>(m_strRegistryKey.IsEmpty() ? m_strAppName : m_strRegistryKey)),
+    const QSettings settings(QString::fromLocal8Bit(static_cast<LPCTSTR>(
+                                 m_strRegistryKey.IsEmpty() ? m_strAppName : m_strRegistryKey)),
                              QString::fromLocal8Bit(static_cast<LPCTSTR>(m_strAppName)));
     const QVariant value = settings.value(Key(lpszSection, lpszEntry));
     if (!value.isValid())
@@ -171,7 +172,8 @@ CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTST
 
 BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue)
 {
-    QSettings settings(QString::fromLocal8Bit(static_cast<LPCTSTR>(m_strRegistryKey.IsEmpty() ? m_strAppName : m_strRegistryKey)),
+    QSettings settings(QString::fromLocal8Bit(static_cast<LPCTSTR>(
+                           m_strRegistryKey.IsEmpty() ? m_strAppName : m_strRegistryKey)),
                        QString::fromLocal8Bit(static_cast<LPCTSTR>(m_strAppName)));
     if (lpszValue == nullptr)
         settings.remove(Key(lpszSection, lpszEntry));
@@ -212,7 +214,8 @@ void CWinApp::OnFileOpen()
         pTemplate->GetDocString(extension, CDocTemplate::filterExt))
         filter = name + "|*" + extension + "|";
     filter += "All Files (*)|*||";
-    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter, m_pMainWnd);
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter,
+                       m_pMainWnd);
     if (dialog.DoModal() == IDOK)
         OpenDocumentFile(dialog.GetPathName());
 }
@@ -257,7 +260,10 @@ void AfxPostQuitMessage(int nExitCode)
 
 HINSTANCE AfxGetResourceHandle() { return GetResourceModuleHandle(); }
 HINSTANCE AfxGetInstanceHandle() { return GetResourceModuleHandle(); }
-HINSTANCE AfxFindResourceHandle(LPCTSTR /*lpszName*/, LPCTSTR /*lpszType*/) { return GetResourceModuleHandle(); }
+HINSTANCE AfxFindResourceHandle(LPCTSTR /*lpszName*/, LPCTSTR /*lpszType*/)
+{
+    return GetResourceModuleHandle();
+}
 BOOL AfxEnableControlContainer() { return TRUE; }
 
 int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT /*nIDHelp*/)

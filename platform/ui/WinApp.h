@@ -51,7 +51,10 @@ public:
     void LoadStdProfileSettings(UINT nMaxMRU = 4);
     // The template belongs to the application from now on.
     void AddDocTemplate(CDocTemplate* pTemplate);
-    CDocTemplate* GetFirstDocTemplate() const { return m_templates.empty() ? nullptr : m_templates.front(); }
+    CDocTemplate* GetFirstDocTemplate() const
+    {
+        return m_templates.empty() ? nullptr : m_templates.front();
+    }
     void EnableShellOpen() {}
     void RegisterShellFileTypes(BOOL /*bCompat*/ = FALSE) {}
     void ParseCommandLine(CCommandLineInfo& rCmdInfo);
@@ -60,7 +63,8 @@ public:
     virtual CDocument* OpenDocumentFile(LPCTSTR lpszFileName);
     virtual void AddToRecentFileList(LPCTSTR lpszPathName);
 
-    CString GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault = nullptr) const;
+    CString GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry,
+                             LPCTSTR lpszDefault = nullptr) const;
     // A null value removes the entry.
     BOOL WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue);
     UINT GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault) const;

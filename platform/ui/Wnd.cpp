@@ -143,10 +143,7 @@ BOOL CWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, 
                     pContext);
 }
 
-BOOL CWnd::DestroyWindow()
-{
-    return m_hWnd != nullptr ? ::DestroyWindow(m_hWnd) : FALSE;
-}
+BOOL CWnd::DestroyWindow() { return m_hWnd != nullptr ? ::DestroyWindow(m_hWnd) : FALSE; }
 
 BOOL CWnd::SubclassWindow(HWND hWnd)
 {
@@ -275,7 +272,8 @@ void CWnd::SetWindowText(LPCTSTR lpszString) { ::SetWindowText(m_hWnd, lpszStrin
 CString CWnd::GetWindowText() const
 {
     std::string text(static_cast<std::size_t>(::GetWindowTextLength(m_hWnd)) + 1, '\0');
-    text.resize(static_cast<std::size_t>(::GetWindowText(m_hWnd, text.data(), static_cast<int>(text.size()))));
+    text.resize(static_cast<std::size_t>(
+        ::GetWindowText(m_hWnd, text.data(), static_cast<int>(text.size()))));
     return CString(text);
 }
 

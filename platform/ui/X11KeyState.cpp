@@ -23,18 +23,12 @@ Display* X11Display()
 KeySym KeySymOf(int vKey)
 {
     switch (vKey) {
-    case VK_ESCAPE:
-        return XK_Escape;
-    case VK_SHIFT:
-        return XK_Shift_L;
-    case VK_CONTROL:
-        return XK_Control_L;
-    case VK_MENU:
-        return XK_Alt_L;
-    case VK_RETURN:
-        return XK_Return;
-    default:
-        break;
+    case VK_ESCAPE: return XK_Escape;
+    case VK_SHIFT: return XK_Shift_L;
+    case VK_CONTROL: return XK_Control_L;
+    case VK_MENU: return XK_Alt_L;
+    case VK_RETURN: return XK_Return;
+    default: break;
     }
     if ((vKey >= 'A' && vKey <= 'Z') || (vKey >= '0' && vKey <= '9'))
         return static_cast<KeySym>(vKey >= 'A' ? vKey - 'A' + 'a' : vKey);

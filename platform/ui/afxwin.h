@@ -2,8 +2,6 @@
 #pragma once
 
 #include "platform/afx/afx.h"
-#include "platform/win32/Resources.h"
-#include "platform/win32/WindowMessages.h"
 #include "platform/ui/AfxMessageBox.h"
 #include "platform/ui/AfxRes.h"
 #include "platform/ui/CmdTarget.h"
@@ -29,3 +27,5 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WindowFunctions.h"
 #include "platform/ui/Wnd.h"
+#include "platform/win32/Resources.h"
+#include "platform/win32/WindowMessages.h"

@@ -35,7 +35,8 @@ private:
     static CBrimloDemoView* View(CBrimloDemoApp& app)
     {
         auto* pFrame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
-        return pFrame != nullptr ? dynamic_cast<CBrimloDemoView*>(pFrame->GetActiveView()) : nullptr;
+        return pFrame != nullptr ? dynamic_cast<CBrimloDemoView*>(pFrame->GetActiveView())
+                                 : nullptr;
     }
 
 private slots:
@@ -59,7 +60,8 @@ private slots:
             int x, y;
             COLORREF cr;
         };
-        const Case cases[] = {{4, 4, kRed}, {5, 5, kRed}, {6, 4, kGreen}, {4, 6, kGreen}, {7, 7, kRed}, {8, 4, kWhite}};
+        const Case cases[] = {{4, 4, kRed},   {5, 5, kRed}, {6, 4, kGreen},
+                              {4, 6, kGreen}, {7, 7, kRed}, {8, 4, kWhite}};
         for (const Case& c : cases)
             QCOMPARE(SurfacePixel(pView->m_hWnd, c.x, c.y), c.cr);
         auto* pFrame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);

@@ -1,10 +1,10 @@
 // The framework classes on the offscreen platform: message maps and their argument packing,
 // command routing with update handlers, painting through the client surface with the scroll
 // offset, synchronous UpdateWindow, dialogs from templates with DDX, and the key-state stand-in.
-#include "platform/ui/afxwin.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/QtWindowBackend.h"
 #include "platform/ui/UiPlatform.h"
+#include "platform/ui/afxwin.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include <QAbstractScrollArea>
@@ -45,13 +45,20 @@ public:
         pDC->FillSolidRect(&rcClip, kBlue);
         pDC->FillSolidRect(40, 0, 10, 10, kRed);
     }
-    void OnLButtonDown(UINT nFlags, CPoint point) { m_mice.push_back({WM_LBUTTONDOWN, nFlags, point}); }
+    void OnLButtonDown(UINT nFlags, CPoint point)
+    {
+        m_mice.push_back({WM_LBUTTONDOWN, nFlags, point});
+    }
     void OnMouseMove(UINT nFlags, CPoint point) { m_mice.push_back({WM_MOUSEMOVE, nFlags, point}); }
     void OnLButtonUp(UINT nFlags, CPoint point) { m_mice.push_back({WM_LBUTTONUP, nFlags, point}); }
     BOOL OnEraseBkgnd(CDC*) { return TRUE; }
     void OnEnabledCommand() { ++m_nCommands; }
     void OnDisabledCommand() { ++m_nCommands; }
-    void OnUpdateEnabled(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); pCmdUI->SetCheck(1); }
+    void OnUpdateEnabled(CCmdUI* pCmdUI)
+    {
+        pCmdUI->Enable(TRUE);
+        pCmdUI->SetCheck(1);
+    }
     void OnUpdateDisabled(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
 
     std::vector<Mouse> m_mice;
@@ -61,8 +68,8 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 
-const CRuntimeClass CProbeView::s_runtimeClass = {"CProbeView", sizeof(CProbeView), &CScrollView::s_runtimeClass,
-                                                  &CreateObjectOf<CProbeView>};
+const CRuntimeClass CProbeView::s_runtimeClass = {
+    "CProbeView", sizeof(CProbeView), &CScrollView::s_runtimeClass, &CreateObjectOf<CProbeView>};
 
 BEGIN_MESSAGE_MAP(CProbeView, CScrollView)
 ON_WM_ERASEBKGND()
@@ -86,8 +93,16 @@ const DialogItemTemplate kTestItems[] = {
     {"COMBOBOX", "", IDC_TEST_COMBO, 70, 42, 50, 64, CBS_DROPDOWNLIST | WS_TABSTOP},
     {"STATIC", "", IDC_TEST_FRAME, 14, 19, 40, 40, SS_BLACKFRAME},
 };
-const DialogTemplate kTestTemplate = {DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 127, 73, "Test", 8,
-                                      "MS Sans Serif", kTestItems, 4};
+const DialogTemplate kTestTemplate = {DS_MODALFRAME | WS_POPUP | WS_CAPTION,
+                                      0,
+                                      0,
+                                      127,
+                                      73,
+                                      "Test",
+                                      8,
+                                      "MS Sans Serif",
+                                      kTestItems,
+                                      4};
 
 class CProbeDialog : public CDialog {
 public:
@@ -173,10 +188,12 @@ private slots:
         context.m_pNewViewClass = RuntimeClassOf<CProbeView>();
         m_pFrame = new CFrameWnd;
         QVERIFY(m_pFrame->LoadFrame(5000, WS_OVERLAPPEDWINDOW, nullptr, &context));
-        m_pView = dynamic_cast<CProbeView*>(m_pFrame->GetDlgItem(static_cast<int>(AFX_IDW_PANE_FIRST)));
+        m_pView =
+            dynamic_cast<CProbeView*>(m_pFrame->GetDlgItem(static_cast<int>(AFX_IDW_PANE_FIRST)));
         QVERIFY(m_pView != nullptr);
         m_pFrame->InitialUpdateFrame(nullptr, TRUE);
-        QVERIFY(QTest::qWaitForWindowExposed(m_pPlatform->Backend().Find(m_pFrame->m_hWnd)->pOuter));
+        QVERIFY(
+            QTest::qWaitForWindowExposed(m_pPlatform->Backend().Find(m_pFrame->m_hWnd)->pOuter));
     }
 
     void cleanup()
@@ -239,7 +256,9 @@ private slots:
             BOOL bEnabled;
             int nCheck;
         };
-        const Case cases[] = {{ID_TEST_ENABLED, TRUE, 1}, {ID_TEST_DISABLED, FALSE, 0}, {ID_TEST_UNHANDLED, FALSE, 0}};
+        const Case cases[] = {{ID_TEST_ENABLED, TRUE, 1},
+                              {ID_TEST_DISABLED, FALSE, 0},
+                              {ID_TEST_UNHANDLED, FALSE, 0}};
         for (const Case& c : cases) {
             CCmdUI item;
             item.m_nID = c.nID;
@@ -297,12 +316,14 @@ private slots:
                     }
                     bool& bDone;
                 } end{dlg, bChecked};
-                QVERIFY(QTest::qWaitForWindowExposed(m_pPlatform->Backend().Find(dlg.m_hWnd)->pOuter));
+                QVERIFY(
+                    QTest::qWaitForWindowExposed(m_pPlatform->Backend().Find(dlg.m_hWnd)->pOuter));
                 CRect rcClient;
                 dlg.GetClientRect(&rcClient);
                 QCOMPARE(rcClient.Width(), (127 * base.cx + 2) / 4);
                 QCOMPARE(rcClient.Height(), (73 * base.cy + 4) / 8);
-                auto* pCombo = qobject_cast<QComboBox*>(m_pPlatform->Backend().Find(dlg.m_combo.m_hWnd)->pOuter);
+                auto* pCombo = qobject_cast<QComboBox*>(
+                    m_pPlatform->Backend().Find(dlg.m_combo.m_hWnd)->pOuter);
                 pCombo->setCurrentIndex(2); // as the user would
                 QCOMPARE(dlg.m_nSelchanges, 1);
                 QCOMPARE(dlg.m_lastData, LONG_PTR{102});
@@ -313,7 +334,8 @@ private slots:
                 QCOMPARE(SurfacePixel(dlg.m_hWnd, inside.x, inside.y), kRed);
                 QCOMPARE(SurfacePixel(dlg.m_hWnd, 1, 1), GetSysColor(COLOR_BTNFACE));
                 bChecked = true;
-                auto* pOk = qobject_cast<QPushButton*>(m_pPlatform->Backend().Find(dlg.GetDlgItem(IDOK)->m_hWnd)->pOuter);
+                auto* pOk = qobject_cast<QPushButton*>(
+                    m_pPlatform->Backend().Find(dlg.GetDlgItem(IDOK)->m_hWnd)->pOuter);
                 pOk->click();
             });
         };

@@ -5,17 +5,19 @@
 #include "platform/afx/DC.h"
 #include "platform/ui/QtWindowBackend.h"
 #include "platform/ui/WindowFunctions.h"
+#include "platform/win32/PixelFormat.h"
 #include "platform/win32/User.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTest>
 
-std::string WritePicture(const QString& folder, const std::string& name, const std::vector<std::string>& rows,
+std::string WritePicture(const QString& folder, const std::string& name,
+                         const std::vector<std::string>& rows,
                          const std::map<char, COLORREF>& legend)
 {
     const LONG nWidth = static_cast<LONG>(rows.front().size());
-    const std::uint64_t nRowBytes = DibPicture::RowBytes(nWidth, 24);
+    const auto nRowBytes = static_cast<std::size_t>(RowBytes64(nWidth, 24));
     std::vector<std::vector<BYTE>> data(rows.size(), std::vector<BYTE>(nRowBytes, 0));
     DibPicture picture;
     picture.nWidth = nWidth;
@@ -53,7 +55,8 @@ bool WaitPainted(HWND hWnd)
 {
     CQtWindowBackend* pBackend = CQtWindowBackend::Installed();
     const CQtWindowBackend::CRecord* pRecord = pBackend != nullptr ? pBackend->Find(hWnd) : nullptr;
-    if (pRecord == nullptr || pRecord->pOuter == nullptr || !QTest::qWaitForWindowExposed(pRecord->pOuter->window()))
+    if (pRecord == nullptr || pRecord->pOuter == nullptr ||
+        !QTest::qWaitForWindowExposed(pRecord->pOuter->window()))
         return false;
     ::UpdateWindow(hWnd);
     return GetWindowSurface(hWnd) != nullptr;

@@ -14,7 +14,8 @@ class CWnd;
 
 // Writes a 24-bit bitmap file of the rows, each character a pixel of the colour the legend gives
 // it; returns the path.
-std::string WritePicture(const QString& folder, const std::string& name, const std::vector<std::string>& rows,
+std::string WritePicture(const QString& folder, const std::string& name,
+                         const std::vector<std::string>& rows,
                          const std::map<char, COLORREF>& legend);
 
 // The colour of the client pixel (x, y) of the window's surface as last painted; CLR_INVALID when
