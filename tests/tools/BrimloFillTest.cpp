@@ -566,52 +566,78 @@ TEST_F(BrimloFillTool, BadInputIsRefusedWithOneLineAndNothingWritten)
     EXPECT_EQ(ReadBytes(good), goodBytes) << "the input is never written";
 }
 
+namespace {
+
+// Stores the n low bytes of v at b[at], little-endian, as a file's header fields are.
+void PutField(Bytes& b, std::size_t at, DWORD v, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        b[at + i] = static_cast<BYTE>(v >> (8 * i));
+}
+
+} // namespace
+
 TEST_F(BrimloFillTool, AFileTheLoaderRefusesIsRefusedForTheLoadersReason)
 {
-    // The 400 x 300 4-bit combs (a 40-byte header, 16 colours) and the RLE4 floor plan, with one
-    // field changed.
+    // Samples with a field changed or the file cut short: the 400 x 300 4-bit combs (a 40-byte
+    // header, 16 colours), the RLE4 floor plan and the 5-6-5 sunset (masks after the header).
     const Bytes combs = ReadBytes(kSamples + "/combs-4bit.bmp");
     const Bytes floorplan = ReadBytes(kSamples + "/floorplan-rle4.bmp");
+    const Bytes sunset = ReadBytes(kSamples + "/sunset-565-16bit.bmp");
     const std::string size = std::to_string(combs.size()) + " bytes";
-    const auto put = [](Bytes& b, std::size_t at, DWORD v, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i)
-            b[at + i] = static_cast<BYTE>(v >> (8 * i));
-    };
+    using Change = void (*)(Bytes&);
     struct Case {
         const char* name;
         const Bytes* base;
-        std::size_t at, n; // the field changed: offset and bytes
-        DWORD value;
+        Change change;
         std::string reason;
     };
     const Case cases[] = {
-        {"100000 x 100000", &combs, 18, 4, 100000, ""},
-        {"3000 pixels wide", &combs, 18, 4, 3000,
+        {"100000 x 100000", &combs,
+         [](Bytes& b) {
+             PutField(b, 18, 100000, 4);
+             PutField(b, 22, 100000, 4);
+         },
+         "too large: 100000 x 100000 pixels at 4 bits need more than 2 GB"},
+        {"3000 pixels wide", &combs, [](Bytes& b) { PutField(b, 18, 3000, 4); },
          "truncated: 3000 x 300 pixels at 4 bits need more than the " + size + " of the file"},
-        {"7 bits", &combs, 28, 2, 7, "7 bits per pixel, a depth the loader does not read"},
-        {"JPEG", &combs, 30, 4, BI_JPEG,
+        {"7 bits", &combs, [](Bytes& b) { PutField(b, 28, 7, 2); },
+         "7 bits per pixel, a depth the loader does not read"},
+        {"JPEG", &combs, [](Bytes& b) { PutField(b, 30, BI_JPEG, 4); },
          "BI_JPEG at 4 bits per pixel, which the loader does not decode"},
-        {"header of 41 bytes", &combs, 14, 4, 41, "an info header of a size no version has"},
-        {"offset past the end", &combs, 10, 4, 1000000,
+        {"header of 41 bytes", &combs, [](Bytes& b) { PutField(b, 14, 41, 4); },
+         "an info header of a size no version has"},
+        {"offset past the end", &combs, [](Bytes& b) { PutField(b, 10, 1000000, 4); },
          "a pixel offset of 1000000 bytes, past the end of the file (" + size + ")"},
-        {"width 0", &combs, 18, 4, 0, "a size of 0 x 300 pixels"},
-        {"top-down run-length rows", &floorplan, 22, 4, static_cast<DWORD>(-200),
+        {"width 0", &combs, [](Bytes& b) { PutField(b, 18, 0, 4); }, "a size of 0 x 300 pixels"},
+        {"cut inside the header", &combs, [](Bytes& b) { b.resize(30); },
+         "truncated inside its header"},
+        {"cut inside the colour table", &combs, [](Bytes& b) { b.resize(54 + 20); },
+         "truncated inside its colour table"},
+        {"no room for a colour table", &combs, [](Bytes& b) { PutField(b, 10, 54, 4); },
+         "a palette picture without a colour table"},
+        {"overlapping masks", &sunset, [](Bytes& b) { PutField(b, 54, 0xFFE0, 4); },
+         "channel masks that are empty, not contiguous, overlapping or wider than the pixel"},
+        {"top-down run-length rows", &floorplan,
+         [](Bytes& b) { PutField(b, 22, static_cast<DWORD>(-200), 4); },
          "top-down rows with run-length compression, which the format does not allow"},
+        {"run-length stream too short", &floorplan,
+         [](Bytes& b) {
+             PutField(b, 18, 5000, 4);
+             PutField(b, 22, 5000, 4);
+         },
+         "too large for the file: 5000 x 5000 pixels at 4 bits from " +
+             std::to_string(floorplan.size()) + " bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes file = *c.base;
-        put(file, c.at, c.value, c.n);
-        if (c.at == 18 && c.value == 100000)
-            put(file, 22, 100000, 4);
+        c.change(file);
         const std::string in = m_folder.File("in.bmp");
         WriteBytes(in, file);
-        const std::string reason =
-            c.reason.empty() ? "too large: 100000 x 100000 pixels at 4 bits need more than 2 GB"
-                             : c.reason;
         const ProcessResult run = RunProgram(kTool, {in, Out(), "--seed", "0,0"});
         EXPECT_EQ(run.nExitCode, 1);
-        EXPECT_EQ(run.err, "brimlo-fill: cannot load " + in + ": " + reason + "\n");
+        EXPECT_EQ(run.err, "brimlo-fill: cannot load " + in + ": " + c.reason + "\n");
         EXPECT_FALSE(FileExists(Out()));
     }
 
