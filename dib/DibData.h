@@ -152,6 +152,11 @@ public:
     BOOL HasRows() const;
     // The value as a pixel of this picture holds it: its low bits for the depth; 0xFFFFFFFF stays.
     DWORD StoredValue(DWORD dwValue) const;
+    // Bits per pixel (0 when empty).
+    WORD GetBitCount() const;
+    // Row y counted from the top, laid out as PixelFormat.h says; rows attached and
+    // 0 <= y < GetHeight().
+    BYTE* GetRow(int y) const;
     // Channel i (0 red, 1 green, 2 blue) of a 16- or 32-bit value, or of a 24-bit one under the
     // 8-8-8 layout: ((value & m_dwMask[i]) >> shift) << loss is the channel's 8-bit colour.
     WORD GetChannelShift(int i) const;
@@ -217,6 +222,9 @@ inline DWORD CDibData::StoredValue(DWORD dwValue) const
 {
     return dwValue == 0xFFFFFFFF ? dwValue : dwValue & PixelMask(m_wBitCount);
 }
+inline WORD CDibData::GetBitCount() const { return m_wBitCount; }
+
+inline BYTE* CDibData::GetRow(int y) const { return m_ppRows[y]; }
 
 inline WORD CDibData::GetChannelShift(int i) const { return m_wShift[i]; }
 

@@ -105,7 +105,8 @@ int CBrimlo::FillFromSeed(const RECT* pLimits, int x, int y, DWORD dwSeed)
     if (!run.SetLimits(pLimits) || x < run.m_nLeft || x > run.m_nRight || y < run.m_nTop ||
         y > run.m_nBottom)
         return NothingToFill;
-    if (!run.Prepare(m_bTrackVisits != FALSE))
+    if (!run.Prepare(m_bTrackVisits != FALSE) ||
+        (m_bTrackVisits && HasPattern() && !PreparePattern()))
         return OutOfMemory;
     // A seed of the reserved value: the scans refuse it, so another value stands in for it.
     if (!run.m_bBoundary && dwSeed == kNoValue && !run.BeginStandIn())

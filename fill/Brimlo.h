@@ -195,13 +195,17 @@ private:
     void ShowRevisits();
 
     // ---- Painting (BrimloPaint.cpp) ----
-    // Paints one pixel through the mask and the pattern; FALSE when nothing was written.
+    // Converts the pattern tile once into the picture's values, for the paint of a tracking-mode
+    // fill; FALSE when memory cannot be had.
+    BOOL PreparePattern();
+    // Paints one pixel through the mask and the prepared pattern; FALSE when nothing was written.
     BOOL PaintPixel(int x, int y, DWORD dwValue);
-    // Paints a run: one FillSpan unless a mask or a pattern is in force, else PaintPixel per pixel.
+    // Paints a run: one FillSpan unless a mask or a pattern is in force, else pixel by pixel as
+    // PaintPixel would, with the row's mask byte and pattern row taken once.
     void PaintSpan(int x1, int x2, int y, DWORD dwValue);
-    // The pattern's colour for picture pixel (x, y); 32-bit all-ones pixels read as their
+    // The pattern's colour for tile pixel (px, py); 32-bit all-ones pixels read as their
     // channels' colour (white), not as no colour.
-    COLORREF PatternColor(int x, int y) const;
+    COLORREF PatternColor(int px, int py) const;
     // No pattern, no transparent colour.
     void DropPattern();
     // Takes the size of the DIB just read into m_dibPattern; FALSE (and no pattern) when it

@@ -49,7 +49,7 @@ bool ForEachWord(std::size_t nFirst, std::size_t nLast, Visit visit)
 
 CFillRun::CFillRun(CDibData& dib, const FillAllocator& allocator)
     : m_pDib(&dib), m_allocator(allocator), m_lineIndex(allocator), m_handled(allocator),
-      m_pendingRoots(allocator)
+      m_pendingRoots(allocator), m_patternValues(allocator)
 {}
 
 void CFillRun::SetRefresh(CBitmap* pBitmap, HWND hWnd)
@@ -99,6 +99,16 @@ BOOL CFillRun::Prepare(bool bTracking)
     m_dwMarkUp = m_pDib->ColorToValue(kUpColor);
     m_dwMarkDown = m_pDib->ColorToValue(kDownColor);
     return TRUE;
+}
+
+DWORD* CFillRun::AllocatePatternValues(int nWidth, int nHeight)
+{
+    auto* pValues = static_cast<DWORD*>(m_patternValues.Allocate(
+        static_cast<std::size_t>(nWidth) * static_cast<std::size_t>(nHeight) * sizeof(DWORD)));
+    m_pPatternValues = pValues;
+    m_nPatternWidth = pValues != nullptr ? nWidth : 0;
+    m_nPatternHeight = pValues != nullptr ? nHeight : 0;
+    return pValues;
 }
 
 void CFillRun::MarkHandled(int xl, int xr, int y)

@@ -36,6 +36,10 @@ public:
     // values. FALSE when memory cannot be had.
     BOOL Prepare(bool bTracking);
 
+    // Room for the pattern tile as this picture's values (nWidth x nHeight, row by row); null
+    // when memory cannot be had.
+    DWORD* AllocatePatternValues(int nWidth, int nHeight);
+
     // Marks or tests columns xl..xr of line y as handled; both lie inside the limits.
     void MarkHandled(int xl, int xr, int y);
     bool IsHandled(int xl, int xr, int y) const;
@@ -71,6 +75,11 @@ public:
     LineSegment** m_ppLastLine = nullptr;
 
     CPendingIndex m_pending; // tracking mode: the searches of the pending list
+    // Tracking mode with a pattern: the value each tile pixel paints, 0xFFFFFFFF where it leaves
+    // the picture's pixel as it is (transparent, or a colour the picture has no value for).
+    const DWORD* m_pPatternValues = nullptr;
+    int m_nPatternWidth = 0;
+    int m_nPatternHeight = 0;
 
     DWORD m_dwStandIn = 0; // stands in for the all-ones value during this fill
     BOOL m_bStandIn = FALSE;
@@ -83,6 +92,7 @@ private:
     CScratchBlock m_lineIndex;
     CScratchBlock m_handled;
     CScratchBlock m_pendingRoots;
+    CScratchBlock m_patternValues;
     std::uint64_t* m_pHandled = nullptr; // one bit per pixel of the limits, tracking mode only
     std::size_t m_nHandledWords = 0;     // words per line of m_pHandled
 };
