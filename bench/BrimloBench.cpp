@@ -4,11 +4,11 @@
 // picture, the copying not timed): the engine's fill alone (CBrimlo::FillDib on an attached
 // DIB), the whole CBrimlo::Fill on a DIB section (the copies in and out included), the classic
 // scanline fill and the naive pixel-stack fill of BaselineFills.h, memcpy and memset of the
-// picture's bytes, and cv::floodFill when built with OpenCV; and
-// tracking-mode fills through a mask and through a pattern (at one smaller size). Every
-// baseline's result is checked against the engine's. Prints Markdown tables of ratios.
+// picture's bytes, and cv::floodFill when built with OpenCV; and tracking-mode fills through a
+// mask and through a pattern. Every baseline's result is checked against the engine's. Prints
+// Markdown tables of ratios, the scaling of solid and tracking-mode fills, and their peak memory.
 //
-// Usage: brimlo-bench [--quick] [--tracking-size N]
+// Usage: brimlo-bench [--quick]
 #include "bench/BaselineFills.h"
 #include "bench/BenchPictures.h"
 #include "bench/OpenCvBaseline.h"
@@ -104,6 +104,34 @@ long long WithRows(CDibData& dib, F f)
     }
     }
 }
+
+// A FillAllocator from the C heap that keeps the bytes it has out now and at most.
+struct CMeteredHeap {
+    std::size_t nLive = 0;
+    std::size_t nPeak = 0;
+
+    FillAllocator Allocator()
+    {
+        return {[](void* pContext, std::size_t nBytes) -> void* {
+                    auto* pHeap = static_cast<CMeteredHeap*>(pContext);
+                    auto* pBlock = static_cast<std::size_t*>(std::calloc(1, nBytes + 16));
+                    if (pBlock == nullptr)
+                        return nullptr;
+                    *pBlock = nBytes;
+                    pHeap->nLive += nBytes;
+                    pHeap->nPeak = std::max(pHeap->nPeak, pHeap->nLive);
+                    return reinterpret_cast<BYTE*>(pBlock) + 16;
+                },
+                [](void* pContext, void* p) {
+                    if (p == nullptr)
+                        return;
+                    auto* pBlock = reinterpret_cast<std::size_t*>(static_cast<BYTE*>(p) - 16);
+                    static_cast<CMeteredHeap*>(pContext)->nLive -= *pBlock;
+                    std::free(pBlock);
+                },
+                this};
+    }
+};
 
 struct Row {
     std::string shape;
@@ -215,46 +243,33 @@ public:
 
         if (bTracking) {
             const Policy tracking = m_bQuick ? Policy{1, 3, 0.02} : Policy{3, 7, 0.25};
-            CBrimlo masked;
-            const BYTE checker[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
-            masked.SetMask(checker);
-            row.dMask = MedianSeconds(
-                restore,
-                [&] {
-                    nResult = masked.FillDib(*work, nullptr, sx, sy, kBenchFillColor, 0xFFFFFFFF);
-                },
-                tracking);
-            if (nResult != CBrimlo::Filled) {
-                std::fprintf(stderr, "brimlo-bench: the masked fill returned %d on %s\n", nResult,
-                             Describe(row).c_str());
-                return false;
-            }
-            CBrimlo patterned;
-            std::unique_ptr<CDibData> tile = RenderPatternTile(wBits);
-            CBitmap tileBitmap;
-            if (!tile || !tileBitmap.Attach(tile->CreateSectionBitmap()) ||
-                !patterned.SetPattern(&tileBitmap, 0xFFFFFFFF)) {
-                std::fprintf(stderr, "brimlo-bench: cannot set the pattern at %d bits\n", wBits);
-                return false;
-            }
-            row.dPattern = MedianSeconds(
-                restore,
-                [&] {
-                    nResult =
-                        patterned.FillDib(*work, nullptr, sx, sy, kBenchFillColor, 0xFFFFFFFF);
-                },
-                tracking);
-            if (nResult != CBrimlo::Filled) {
-                std::fprintf(stderr, "brimlo-bench: the pattern fill returned %d on %s\n", nResult,
-                             Describe(row).c_str());
-                return false;
+            for (int nMode = 1; nMode <= 2; ++nMode) {
+                CBrimlo tracked;
+                CBitmap tileBitmap;
+                if (!SetTrackingMode(tracked, nMode, wBits, tileBitmap))
+                    return false;
+                (nMode == 1 ? row.dMask : row.dPattern) = MedianSeconds(
+                    restore,
+                    [&] {
+                        nResult =
+                            tracked.FillDib(*work, nullptr, sx, sy, kBenchFillColor, 0xFFFFFFFF);
+                    },
+                    tracking);
+                if (nResult != CBrimlo::Filled) {
+                    std::fprintf(stderr, "brimlo-bench: the %s fill returned %d on %s\n",
+                                 nMode == 1 ? "masked" : "pattern", nResult, Describe(row).c_str());
+                    return false;
+                }
             }
         }
         return true;
     }
 
     // Time of the engine alone per filled pixel, at 8 bits.
-    bool MeasureScaling(BenchShape shape, int nSize, double& dNanosPerPixel)
+    // The engine's time on the shape at 8 bits, solid (nMode 0), through the checker mask (1)
+    // or with the pattern tile (2), and the pixels of its region.
+    bool MeasureScaling(BenchShape shape, int nSize, int nMode, double& dSeconds,
+                        long long& nFilled)
     {
         const ShapeGrid grid = MakeShape(shape, nSize);
         std::unique_ptr<CDibData> original = RenderPicture(grid, 8);
@@ -263,8 +278,11 @@ public:
             return false;
         const std::size_t nBytes = ImageBytes(*original);
         CBrimlo engine;
+        CBitmap tileBitmap;
+        if (!SetTrackingMode(engine, nMode, 8, tileBitmap))
+            return false;
         int nResult = CBrimlo::Filled;
-        const double d =
+        dSeconds =
             MedianSeconds([&] { std::memcpy(work->m_pBits, original->m_pBits, nBytes); },
                           [&] {
                               nResult = engine.FillDib(*work, nullptr, grid.nSeedX, grid.nSeedY,
@@ -278,9 +296,57 @@ public:
         }
         const DWORD dwFill = work->ColorToValue(kBenchFillColor);
         std::memcpy(work->m_pBits, original->m_pBits, nBytes);
-        const long long nFilled = WithRows(
+        nFilled = WithRows(
             *work, [&](auto& px) { return SpanStackFill(px, grid.nSeedX, grid.nSeedY, dwFill); });
-        dNanosPerPixel = nFilled > 0 ? d * 1e9 / static_cast<double>(nFilled) : 0;
+        return true;
+    }
+
+    // The most memory one FillDib of the shape at 8 bits takes from the engine's allocator
+    // (solid, mask or pattern as above), and what the memory goal allows it: one bit per pixel,
+    // 24 bytes per visit or revisit record and 64 per pending record at the busiest moment.
+    bool MeasureMemory(BenchShape shape, int nSize, int nMode, std::size_t& nPeak,
+                       std::size_t& nAllowed)
+    {
+        const ShapeGrid grid = MakeShape(shape, nSize);
+        std::unique_ptr<CDibData> work = RenderPicture(grid, 8);
+        if (!work)
+            return false;
+        CBrimlo engine;
+        CBitmap tileBitmap;
+        if (!SetTrackingMode(engine, nMode, 8, tileBitmap))
+            return false;
+        CMeteredHeap heap;
+        engine.SetAllocator(heap.Allocator());
+        const int nResult =
+            engine.FillDib(*work, nullptr, grid.nSeedX, grid.nSeedY, kBenchFillColor, 0xFFFFFFFF);
+        if (nResult != CBrimlo::Filled || heap.nLive != 0) {
+            std::fprintf(stderr, "brimlo-bench: the metered fill returned %d, %zu bytes left\n",
+                         nResult, heap.nLive);
+            return false;
+        }
+        nPeak = heap.nPeak;
+        const std::size_t nPixels =
+            static_cast<std::size_t>(nSize) * static_cast<std::size_t>(nSize);
+        nAllowed = nPixels / 8 + 24 * (std::size_t{engine.m_nVisitListSize} + engine.m_nRevisits) +
+                   64 * std::size_t{engine.m_nMaxStackSize};
+        return true;
+    }
+
+    // Puts the engine in tracking mode through the checker mask (nMode 1) or the pattern tile of
+    // the depth (2, held by tileBitmap); nMode 0 leaves it as it is.
+    static bool SetTrackingMode(CBrimlo& engine, int nMode, WORD wBits, CBitmap& tileBitmap)
+    {
+        if (nMode == 1) {
+            const BYTE checker[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+            engine.SetMask(checker);
+        } else if (nMode == 2) {
+            std::unique_ptr<CDibData> tile = RenderPatternTile(wBits);
+            if (!tile || !tileBitmap.Attach(tile->CreateSectionBitmap()) ||
+                !engine.SetPattern(&tileBitmap, 0xFFFFFFFF)) {
+                std::fprintf(stderr, "brimlo-bench: cannot set the pattern at %d bits\n", wBits);
+                return false;
+            }
+        }
         return true;
     }
 
@@ -327,21 +393,18 @@ std::string MeanRatio(const std::vector<Row>& rows, double Row::*a, double Row::
 int main(int argc, char** argv)
 {
     bool bQuick = false;
-    int nTrackingSize = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--quick") {
             bQuick = true;
-        } else if (arg == "--tracking-size" && i + 1 < argc) {
-            nTrackingSize = std::atoi(argv[++i]);
         } else if (arg == "--help" || arg == "-h") {
             std::printf(
-                "usage: brimlo-bench [--quick] [--tracking-size N]\n"
+                "usage: brimlo-bench [--quick]\n"
                 "Times the fill engine against baselines on generated pictures and prints\n"
-                "Markdown tables of ratios (below 1: the engine is faster). Sizes 1024 and\n"
-                "4096 (tracking-mode fills at 1024 only); --quick measures 256 (with\n"
-                "tracking) and 1024, and 512..1024 for scaling, with fewer repetitions.\n"
-                "--tracking-size N measures the tracking-mode fills at N x N instead.\n");
+                "Markdown tables of ratios (below 1: the engine is faster), the scaling of\n"
+                "solid and tracking-mode fills and their peak memory. Sizes 1024 and 4096,\n"
+                "512 to 4096 for scaling; --quick measures 256 and 1024, and 256 to 1024 for\n"
+                "scaling, with fewer repetitions.\n");
             return 0;
         } else {
             std::fprintf(stderr, "brimlo-bench: unknown argument %s (see --help)\n", arg.c_str());
@@ -351,14 +414,8 @@ int main(int argc, char** argv)
     const BenchShape shapes[] = {BenchShape::Open, BenchShape::Maze,  BenchShape::Spiral,
                                  BenchShape::Comb, BenchShape::Holes, BenchShape::Noise};
     const WORD depths[] = {1, 4, 8, 16, 24, 32};
-    // Tracking-mode fills are measured at one size only: they walk the ordered list of pending
-    // segments, which on a comb grows with the picture's width, so at 4096 they take minutes.
-    if (nTrackingSize <= 0)
-        nTrackingSize = bQuick ? 256 : 1024;
-    std::vector<int> sizes = bQuick ? std::vector<int>{nTrackingSize, 1024}
-                                    : std::vector<int>{nTrackingSize, 1024, 4096};
-    std::sort(sizes.begin(), sizes.end());
-    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    const std::vector<int> sizes =
+        bQuick ? std::vector<int>{256, 1024} : std::vector<int>{1024, 4096};
     const auto start = std::chrono::steady_clock::now();
 
     CBench bench(bQuick);
@@ -368,7 +425,7 @@ int main(int argc, char** argv)
             const ShapeGrid grid = MakeShape(shape, nSize);
             for (WORD wBits : depths) {
                 Row row;
-                if (!bench.Measure(shape, grid, wBits, nSize == nTrackingSize, row))
+                if (!bench.Measure(shape, grid, wBits, true, row))
                     return 1;
                 rows.push_back(row);
                 std::fprintf(stderr,
@@ -414,25 +471,56 @@ int main(int argc, char** argv)
                 MeanRatio(rows, &Row::dPattern, &Row::dEngine).c_str());
 
     const std::vector<int> scales =
-        bQuick ? std::vector<int>{512, 1024} : std::vector<int>{512, 1024, 2048, 4096};
+        bQuick ? std::vector<int>{256, 512, 1024} : std::vector<int>{512, 1024, 2048, 4096};
+    const int nLargest = scales.back();
     std::printf("\n## Scaling: engine time per filled pixel, 8 bits, ns\n\n"
-                "(Noise fills a region of one to a hundred pixels: its figure is a fill's fixed "
-                "cost.)\n\n| shape |");
+                "solid, and tracking mode through the checker mask and the pattern tile; the last\n"
+                "column is the time at %d against the time at %d (16 times the pixels). Noise\n"
+                "fills a region of one to a hundred pixels: its figure is a fill's fixed cost.\n\n"
+                "| shape | fill |",
+                nLargest, nLargest / 4);
     for (int n : scales)
         std::printf(" %d |", n);
-    std::printf("\n|---|");
-    for (std::size_t i = 0; i < scales.size(); ++i)
+    std::printf(" time %d / %d |\n|---|---|", nLargest, nLargest / 4);
+    for (std::size_t i = 0; i <= scales.size(); ++i)
         std::printf("---|");
     std::printf("\n");
+    const char* const modeNames[] = {"solid", "mask", "pattern"};
     for (BenchShape shape : shapes) {
-        std::printf("| %s |", ShapeName(shape));
-        for (int n : scales) {
-            double dNanos = 0;
-            if (!bench.MeasureScaling(shape, n, dNanos))
-                return 1;
-            std::printf(" %.2f |", dNanos);
+        for (int nMode = 0; nMode < 3; ++nMode) {
+            std::printf("| %s | %s |", ShapeName(shape), modeNames[nMode]);
+            double dQuarter = 0, dLargest = 0;
+            for (int n : scales) {
+                double dSeconds = 0;
+                long long nFilled = 0;
+                if (!bench.MeasureScaling(shape, n, nMode, dSeconds, nFilled))
+                    return 1;
+                std::printf(" %.2f |",
+                            nFilled > 0 ? dSeconds * 1e9 / static_cast<double>(nFilled) : 0);
+                if (n == nLargest / 4)
+                    dQuarter = dSeconds;
+                if (n == nLargest)
+                    dLargest = dSeconds;
+            }
+            std::printf(" %s |\n", Ratio(dLargest, dQuarter).c_str());
         }
-        std::printf("\n");
+    }
+
+    std::printf("\n## Peak memory of one fill, %d x %d at 8 bits\n\n"
+                "The most the engine holds from its allocator at once during FillDib (the picture\n"
+                "is filled in place), against the goal: one bit per pixel, 24 bytes per visit or\n"
+                "revisit record and 64 bytes per pending record at the busiest moment.\n\n"
+                "| shape | fill | peak MB | allowed MB | peak / allowed |\n|---|---|---|---|---|\n",
+                nLargest, nLargest);
+    for (BenchShape shape : shapes) {
+        for (int nMode = 0; nMode < 3; ++nMode) {
+            std::size_t nPeak = 0, nAllowed = 0;
+            if (!bench.MeasureMemory(shape, nLargest, nMode, nPeak, nAllowed))
+                return 1;
+            std::printf("| %s | %s | %.2f | %.2f | %s |\n", ShapeName(shape), modeNames[nMode],
+                        static_cast<double>(nPeak) / 1e6, static_cast<double>(nAllowed) / 1e6,
+                        Ratio(static_cast<double>(nPeak), static_cast<double>(nAllowed)).c_str());
+        }
     }
     std::printf("\nTotal run: %.0f s.\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
