@@ -60,7 +60,7 @@ public:
     int Fill(const RECT* pLimits, int x, int y, COLORREF crFill, COLORREF crBorder)
     {
         m_counters = SModelCounters();
-        m_dwFill = m_dib.ColorToValue(crFill);
+        m_dwFill = m_dib.StoredValue(m_dib.ColorToValue(crFill));
         const DWORD dwBorder = m_dib.ColorToValue(crBorder);
         const DWORD dwSeed = m_dib.GetPixelValue(x, y);
         const bool bMask =
