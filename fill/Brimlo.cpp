@@ -290,8 +290,7 @@ LineSegment* CBrimlo::NewRecord()
 
 LineSegment* CBrimlo::AllocateRecord()
 {
-    auto* p = static_cast<LineSegment*>(
-        m_allocator.pfnAllocate(m_allocator.pContext, sizeof(LineSegment)));
+    LineSegment* p = m_pRun->m_records.Take();
     if (p == nullptr)
         m_bOutOfMemory = TRUE;
     return p;
@@ -440,27 +439,21 @@ void CBrimlo::LinkOrdered(LineSegment* p)
 
 BOOL CBrimlo::PrimeFreeList()
 {
-    auto* p = static_cast<LineSegment*>(
-        m_allocator.pfnAllocate(m_allocator.pContext, sizeof(LineSegment)));
+    LineSegment* p = m_pRun->m_records.Take();
     if (p == nullptr)
         return FALSE;
     FreeRecord(p);
     return TRUE;
 }
 
-void CBrimlo::FreeChain(LineSegment*& pHead)
-{
-    while (LineSegment* p = pHead) {
-        pHead = p->pNext;
-        m_allocator.pfnFree(m_allocator.pContext, p);
-    }
-}
-
+// The records live in the fill's pool, which gives them back all at once.
 void CBrimlo::FreeAllRecords()
 {
-    FreeChain(m_pFreeList);
-    FreeChain(m_pLineStack);
-    FreeChain(m_pVisitList);
+    m_pFreeList = nullptr;
+    m_pLineStack = nullptr;
+    m_pVisitList = nullptr;
+    if (m_pRun != nullptr)
+        m_pRun->m_records.Release();
 }
 
 template void CBrimlo::PushSegment<true>(int, int, int, int);

@@ -161,12 +161,12 @@ private:
     // A record from the head of the free list, else a new one. Null, with m_bOutOfMemory set,
     // when none can be had.
     LineSegment* NewRecord();
-    // A new record from the allocator; null, with m_bOutOfMemory set, when none can be had.
+    // A new record from the fill's pool; null, with m_bOutOfMemory set, when none can be had.
     LineSegment* AllocateRecord();
     void FreeRecord(LineSegment* p);
     BOOL PrimeFreeList();
+    // Empties the free list, the pending list and the visit list and gives their records back.
     void FreeAllRecords();
-    void FreeChain(LineSegment*& pHead);
 
     // ---- Tracking mode (BrimloTracking.cpp) ----
     // TRUE when the segment pTaken that PopSegment has just taken (span x1..x2, to search line,

@@ -48,8 +48,8 @@ bool ForEachWord(std::size_t nFirst, std::size_t nLast, Visit visit)
 } // namespace
 
 CFillRun::CFillRun(CDibData& dib, const FillAllocator& allocator)
-    : m_pDib(&dib), m_allocator(allocator), m_lineIndex(allocator), m_handled(allocator),
-      m_pendingRoots(allocator), m_patternValues(allocator)
+    : m_pDib(&dib), m_records(allocator), m_allocator(allocator), m_lineIndex(allocator),
+      m_handled(allocator), m_pendingRoots(allocator), m_patternValues(allocator)
 {}
 
 void CFillRun::SetRefresh(CBitmap* pBitmap, HWND hWnd)

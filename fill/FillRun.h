@@ -8,6 +8,7 @@
 #include "dib/DibData.h"
 #include "fill/LineSegment.h"
 #include "fill/PendingIndex.h"
+#include "fill/RecordPool.h"
 #include "fill/ScratchBlock.h"
 
 #include <cstddef>
@@ -74,6 +75,7 @@ public:
     // segment is taken, the extra entry after the lines, which stays empty.
     LineSegment** m_ppLastLine = nullptr;
 
+    CRecordPool m_records;   // where the records of the engine's lists come from
     CPendingIndex m_pending; // tracking mode: the searches of the pending list
     // Tracking mode with a pattern: the value each tile pixel paints, 0xFFFFFFFF where it leaves
     // the picture's pixel as it is (transparent, or a colour the picture has no value for).
