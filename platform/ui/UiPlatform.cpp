@@ -1,5 +1,6 @@
 #include "platform/ui/UiPlatform.h"
 
+#include "platform/ui/QtClipboardBackend.h"
 #include "platform/ui/QtTextRenderer.h"
 #include "platform/ui/QtWindowBackend.h"
 #include "platform/ui/WinApp.h"
@@ -56,7 +57,8 @@ private:
 
 struct CUiPlatform::CImpl {
     explicit CImpl(CWinApp* pApp)
-        : scope(backend), pPreviousRenderer(SetTextRenderer(&text)), idle(pApp)
+        : scope(backend), clipboardScope(clipboard), pPreviousRenderer(SetTextRenderer(&text)),
+          idle(pApp)
     {}
     ~CImpl()
     {
@@ -66,6 +68,8 @@ struct CUiPlatform::CImpl {
 
     CQtWindowBackend backend;
     CWindowBackendScope scope;
+    CQtClipboardBackend clipboard;
+    CClipboardBackendScope clipboardScope;
     CQtTextRenderer text;
     ITextRenderer* pPreviousRenderer;
     CIdleTrigger idle;
