@@ -167,6 +167,9 @@ private slots:
 
         std::mt19937 random(static_cast<unsigned>(bits * 100 + m));
         CSurface part(160, 120);
+        // Every paint deletes the contexts, bitmaps and pens it made.
+        const SIZE_T nObjects = GdiObjectCount();
+        const SIZE_T nContexts = DeviceContextCount();
         for (int i = 0; i < 25; ++i) {
             const POINT ptScroll{static_cast<LONG>(random() % (rcImage.right + 40)),
                                  static_cast<LONG>(random() % (rcImage.bottom + 40))};
@@ -192,6 +195,8 @@ private slots:
                 }
             }
         }
+        QCOMPARE(GdiObjectCount(), nObjects);
+        QCOMPARE(DeviceContextCount(), nContexts);
     }
 
     // Six lines before any fill and whenever the direction is 0, seven after a fill that took a
