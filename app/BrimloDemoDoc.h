@@ -22,6 +22,19 @@ public:
     // starts from blank pixels; the open still succeeds.
     BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
 
+    // What SavePicture did.
+    enum SaveResult { saved, noPicture, isOpenedFile, writeFailed };
+    // Writes the working picture (with the last fill) to a new file at the picture's own depth,
+    // colour table, masks and row order, through a temporary file renamed into place. Refuses
+    // the opened file under any name or link; never opens it for writing.
+    SaveResult SavePicture(LPCTSTR lpszPathName);
+    // Save Picture As and Ctrl+S: asks for a name (and before replacing a file), then saves; a
+    // refusal or failure is reported in a message box.
+    void OnFileSavePictureAs();
+    void OnUpdateFileSavePictureAs(CCmdUI* pCmdUI);
+
     CBitmap m_bitmap;
     CBitmap m_bitmapCopy;
+
+    DECLARE_MESSAGE_MAP()
 };

@@ -773,7 +773,8 @@ void DragAcceptFiles(HWND hWnd, BOOL fAccept)
 int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
 {
     const CQtWindowBackend::CRecord* pRecord = Record(hWnd);
-    QWidget* pParent = pRecord != nullptr ? pRecord->pOuter.data() : QApplication::activeWindow();
+    QWidget* pParent =
+        pRecord != nullptr && pRecord->pOuter != nullptr ? pRecord->pOuter->window() : nullptr;
     QMessageBox box(pParent);
     box.setWindowTitle(QString::fromLocal8Bit(lpCaption != nullptr ? lpCaption : ""));
     box.setText(QString::fromLocal8Bit(lpText != nullptr ? lpText : ""));

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QObject>
 #include <QTimer>
 
@@ -75,7 +76,12 @@ struct CUiPlatform::CImpl {
     CIdleTrigger idle;
 };
 
-CUiPlatform::CUiPlatform(CWinApp* pApp) : m_pImpl(std::make_unique<CImpl>(pApp)) {}
+CUiPlatform::CUiPlatform(CWinApp* pApp) : m_pImpl(std::make_unique<CImpl>(pApp))
+{
+    // The loop ends when the main window goes (AfxPostQuitMessage), not when Qt sees no window:
+    // a message box before the main window exists must not leave a quit pending.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+}
 
 CUiPlatform::~CUiPlatform() = default;
 

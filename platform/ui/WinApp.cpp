@@ -84,7 +84,9 @@ int CWinApp::ExitInstance()
 
 int CWinApp::Run()
 {
-    const int nLoopCode = m_pMainWnd != nullptr ? QApplication::exec() : 0;
+    m_bRunning = m_pMainWnd != nullptr;
+    const int nLoopCode = m_bRunning ? QApplication::exec() : 0;
+    m_bRunning = false;
     const int nExitCode = ExitInstance();
     return nLoopCode != 0 ? nLoopCode : nExitCode;
 }
@@ -254,7 +256,10 @@ CWnd* AfxGetMainWnd() { return CurrentApp() != nullptr ? CurrentApp()->m_pMainWn
 
 void AfxPostQuitMessage(int nExitCode)
 {
-    if (QCoreApplication::instance() != nullptr)
+    // Outside Run there is no loop to end; Qt would keep the request and end the next loop that
+    // starts (a message box's) at once.
+    CWinApp* pApp = AfxGetApp();
+    if (pApp != nullptr && pApp->IsRunning())
         QCoreApplication::exit(nExitCode);
 }
 

@@ -37,6 +37,8 @@ public:
     // Writes the recent-file list back; returns the exit code.
     virtual int ExitInstance();
     virtual int Run();
+    // TRUE while Run's message loop runs.
+    BOOL IsRunning() const { return m_bRunning ? TRUE : FALSE; }
     // Runs the main frame's idle updates; FALSE: no more idle work.
     virtual BOOL OnIdle(LONG lCount);
 
@@ -88,6 +90,7 @@ protected:
 private:
     std::vector<CDocTemplate*> m_templates;
     std::unique_ptr<CUiPlatform> m_pPlatform;
+    bool m_bRunning = false;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -1,21 +1,103 @@
-// The program's classes on the offscreen platform, driven as the user and the shell drive them.
+// The program's classes on the offscreen platform, driven as the user and the shell drive them:
+// start-up, the main frame's menus, accelerators and status bar, opening and new documents, the
+// about box and saving.
 #include "app/BrimloDemoApp.h"
 #include "app/BrimloDemoDoc.h"
 #include "app/MainFrm.h"
+#include "dialogs/AboutDlg.h"
+#include "platform/ui/FrameMenu.h"
+#include "platform/ui/KeyState.h"
+#include "platform/ui/QtWindowBackend.h"
 #include "platform/ui/afxwin.h"
 #include "res/Resource.h"
 #include "res/Resources.h"
 #include "tests/ui/UiTestSupport.h"
 #include "view/BrimloDemoView.h"
 
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 namespace {
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kGreen = RGB(0, 255, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+
+const std::map<char, COLORREF> kLegend = {{'R', kRed}, {'G', kGreen}, {'W', kWhite}, {'B', kBlue}};
+
+class CFakeKeys : public IKeyStateSource {
+public:
+    bool IsKeyDown(int) override { return false; }
+    bool IsKeyToggled(int vKey) override { return vKey == m_nToggled; }
+    int m_nToggled = 0;
+};
+
+QByteArray FileBytes(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The picture's pixels as colours, row by row, read from the bitmap handle.
+std::vector<COLORREF> Pixels(CBitmap& bitmap)
+{
+    BITMAP bm{};
+    std::vector<COLORREF> pixels;
+    CDC dc;
+    if (bitmap.GetBitmap(&bm) == 0 || !dc.CreateCompatibleDC(nullptr))
+        return pixels;
+    CBitmap* pOld = dc.SelectObject(&bitmap);
+    for (int y = 0; y < bm.bmHeight; ++y) {
+        for (int x = 0; x < bm.bmWidth; ++x)
+            pixels.push_back(dc.GetPixel(x, y));
+    }
+    dc.SelectObject(pOld);
+    return pixels;
+}
+
+// The menu bar as text: one line per item, nested items indented, "-" for separators, then the
+// command id and "grayed" for items that start disabled.
+void DumpMenu(const QMenu* pMenu, int nDepth, QStringList& lines)
+{
+    for (const QAction* pAction : pMenu->actions()) {
+        const QString indent(2 * nDepth, ' ');
+        if (pAction->isSeparator()) {
+            lines << indent + "-";
+        } else if (pAction->menu() != nullptr) {
+            lines << indent + pAction->text();
+            DumpMenu(pAction->menu(), nDepth + 1, lines);
+        } else {
+            lines << indent + pAction->text() + QString(" = %1").arg(MenuItemID(pAction)) +
+                         (pAction->isEnabled() ? "" : " grayed");
+        }
+    }
+}
+
+QAction* FindAction(QMenuBar* pBar, UINT nID, QMenu** ppMenu)
+{
+    const QList<QMenu*> menus = pBar->findChildren<QMenu*>();
+    for (QMenu* pMenu : menus) {
+        for (QAction* pAction : pMenu->actions()) {
+            if (MenuItemID(pAction) == nID) {
+                *ppMenu = pMenu;
+                return pAction;
+            }
+        }
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -24,19 +106,44 @@ class AppTest : public QObject {
 
 private:
     QTemporaryDir m_folder;
+    std::string m_picture;  // 3 x 2, red and green
+    std::string m_picture2; // 4 x 3, blue
 
-    // Starts the application with the arguments, as the program does.
     static BOOL Start(CBrimloDemoApp& app, std::vector<std::string> args)
     {
         app.SetCommandLine(std::move(args));
         return app.InitInstance();
     }
 
-    static CBrimloDemoView* View(CBrimloDemoApp& app)
+    static CMainFrame* Frame(CWinApp& app) { return dynamic_cast<CMainFrame*>(app.m_pMainWnd); }
+
+    static CBrimloDemoView* View(CWinApp& app)
     {
-        auto* pFrame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+        CMainFrame* pFrame = Frame(app);
         return pFrame != nullptr ? dynamic_cast<CBrimloDemoView*>(pFrame->GetActiveView())
                                  : nullptr;
+    }
+
+    static CBrimloDemoDoc* Doc(CWinApp& app)
+    {
+        CBrimloDemoView* pView = View(app);
+        return pView != nullptr ? pView->GetDocument() : nullptr;
+    }
+
+    static QWidget* Widget(HWND hWnd) { return CQtWindowBackend::Installed()->Find(hWnd)->pOuter; }
+
+    // The main window, shown and active, so that its accelerators take keys.
+    static QWidget* ActiveFrame(CWinApp& app)
+    {
+        QWidget* pWindow = Widget(app.m_pMainWnd->m_hWnd);
+        pWindow->activateWindow();
+        return QTest::qWaitForWindowActive(pWindow) ? pWindow : nullptr;
+    }
+
+    static void SetRecentFile(const std::string& path)
+    {
+        QSettings settings("Local AppWizard-Generated Applications", "BrimloDemo");
+        settings.setValue("Recent File List/File1", QString::fromStdString(path));
     }
 
 private slots:
@@ -44,18 +151,26 @@ private slots:
     {
         QVERIFY(RegisterBrimloDemoResources());
         QVERIFY(m_folder.isValid());
+        m_picture = WritePicture(m_folder.path(), "rg.bmp", {"RGW", "GRW"}, kLegend);
+        m_picture2 = WritePicture(m_folder.path(), "blue.bmp", {"BBBB", "BWWB", "BBBB"}, kLegend);
     }
+
+    void init()
+    {
+        QSettings settings("Local AppWizard-Generated Applications", "BrimloDemo");
+        settings.clear();
+    }
+
+    void cleanup() { ProcessEvents(); }
 
     void startedWithAFileShowsThePictureAtTwiceItsSize()
     {
-        const std::string path = WritePicture(m_folder.path(), "rg.bmp", {"RGW", "GRW"},
-                                              {{'R', kRed}, {'G', kGreen}, {'W', kWhite}});
+        SetRecentFile(m_picture2); // not consulted when a file is named
         CBrimloDemoApp app;
-        QVERIFY(Start(app, {path}));
+        QVERIFY(Start(app, {m_picture}));
         CBrimloDemoView* pView = View(app);
         QVERIFY(pView != nullptr);
         QVERIFY(WaitPainted(pView->m_hWnd));
-        // Each picture pixel is a 2 x 2 block from (4, 4).
         struct Case {
             int x, y;
             COLORREF cr;
@@ -64,10 +179,379 @@ private slots:
                               {4, 6, kGreen}, {7, 7, kRed}, {8, 4, kWhite}};
         for (const Case& c : cases)
             QCOMPARE(SurfacePixel(pView->m_hWnd, c.x, c.y), c.cr);
-        auto* pFrame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
-        QCOMPARE(pFrame->GetWindowText(), CString("rg.bmp - BrimloDemo"));
-        app.m_pMainWnd->DestroyWindow();
+        QCOMPARE(Frame(app)->GetWindowText(), CString("rg.bmp - BrimloDemo"));
+        QVERIFY(IsWindowVisible(app.m_pMainWnd->m_hWnd));
+        // The file opened goes first in the recent-file list, written back at exit.
+        app.ExitInstance();
+        const QSettings settings("Local AppWizard-Generated Applications", "BrimloDemo");
+        QCOMPARE(settings.value("Recent File List/File1").toString(),
+                 QString::fromStdString(m_picture));
+        QCOMPARE(settings.value("Recent File List/File2").toString(),
+                 QString::fromStdString(m_picture2));
+        QCOMPARE(settings.value("Recent File List/File3").toString(), QString());
+    }
+
+    void startedWithoutArgumentsOpensTheRecentFileThenMakesItNew()
+    {
+        SetRecentFile(m_picture2);
+        CBrimloDemoApp app;
+        QVERIFY(Start(app, {}));
+        CBrimloDemoDoc* pDoc = Doc(app);
+        QVERIFY(pDoc != nullptr);
+        BITMAP bm{};
+        QVERIFY(pDoc->m_bitmap.GetBitmap(&bm) != 0); // the recent picture stays
+        QCOMPARE(bm.bmWidth, 4);
+        QVERIFY(pDoc->m_bitmapCopy.m_hObject != nullptr);
+        QVERIFY(pDoc->GetPathName().IsEmpty()); // the new-document command ran after it
+        QCOMPARE(Frame(app)->GetWindowText(), CString("Untitled - BrimloDemo"));
+    }
+
+    void startedWithAnEmptyListMakesAnEmptyDocumentSilently()
+    {
+        CBrimloDemoApp app;
+        QVERIFY(Start(app, {}));
+        QVERIFY(Doc(app) != nullptr);
+        QCOMPARE(Doc(app)->m_bitmap.m_hObject, static_cast<HGDIOBJ>(nullptr));
+        QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(nullptr));
+        QCOMPARE(Frame(app)->GetWindowText(), CString("Untitled - BrimloDemo"));
+    }
+
+    void aRecentFileThatIsGoneLeavesTheList()
+    {
+        const std::string gone = m_folder.filePath("gone.bmp").toStdString();
+        SetRecentFile(gone);
+        QString reported;
+        OnNextModal([&](QWidget* pModal) {
+            if (auto* pBox = qobject_cast<QMessageBox*>(pModal)) {
+                reported = pBox->text();
+                pBox->accept();
+            }
+        });
+        CBrimloDemoApp app;
+        QVERIFY(Start(app, {}));
+        QVERIFY(reported.contains("gone.bmp"));
+        QCOMPARE(app.m_pRecentFileList->GetCount(), 0);
+    }
+
+    void startedWithAFileThatIsNoBitmapEndsWithoutAWindow()
+    {
+        const QString path = m_folder.filePath("text.bmp");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("this is no picture");
+        file.close();
+        const SIZE_T nObjects = GdiObjectCount();
+        CBrimloDemoApp app;
+        QVERIFY(!Start(app, {path.toStdString()}));
+        QCOMPARE(app.m_pMainWnd, static_cast<CWnd*>(nullptr));
         ProcessEvents();
+        for (QWidget* pWidget : QApplication::topLevelWidgets())
+            QVERIFY(!pWidget->isVisible());
+        QCOMPARE(GdiObjectCount(), nObjects);
+    }
+
+    void menuAcceleratorsAndStringsAreTheResources()
+    {
+        CBrimloDemoApp app;
+        QVERIFY(Start(app, {m_picture}));
+        auto* pWindow = qobject_cast<QMainWindow*>(Widget(app.m_pMainWnd->m_hWnd));
+        QStringList lines;
+        for (const QAction* pAction : pWindow->menuBar()->actions()) {
+            lines << pAction->text();
+            DumpMenu(pAction->menu(), 1, lines);
+        }
+        const QStringList expected = {
+            "&File",
+            "  &Open...\tCtrl+O = 57601",
+            "  Save Picture &As...\tCtrl+S = 57604",
+            "  -",
+            "  Recent File = 57616 grayed",
+            "  -",
+            "  E&xit = 57665",
+            "&View",
+            "  &Status Bar = 59393",
+            "  -",
+            "  &Magnifiy",
+            "    1X = 32778",
+            "    2X = 32779",
+            "    3X = 32780",
+            "    4X = 32781",
+            "    5X = 32782",
+            "    6X = 32783",
+            "    7X = 32784",
+            "    8X = 32785",
+            "    9X = 32786",
+            "    10X = 32787",
+            "&Options",
+            "  &Fill Color... = 32776",
+            "  Fill &Mask = 32788",
+            "  -",
+            "  &Open Fill Pattern... = 32773",
+            "  &Close Fill Pattern = 32777",
+            "  Set &Transparent Pattern Color... = 32775",
+            "  -",
+            "  &Slow Draw Mode = 32774",
+            "  Show &Revisits = 32789",
+            "&Help",
+            "  &About BrimloDemo... = 57664",
+        };
+        QCOMPARE(lines, expected);
+
+        QStringList shortcuts;
+        for (const QShortcut* pShortcut : pWindow->findChildren<QShortcut*>())
+            shortcuts << pShortcut->key().toString();
+        const QStringList expectedKeys = {
+            "Ctrl+N",        "Ctrl+O",    "Ctrl+S",   "Ctrl+Z",    "Ctrl+X", "Ctrl+C",  "Ctrl+V",
+            "Alt+Backspace", "Shift+Del", "Ctrl+Ins", "Shift+Ins", "F6",     "Shift+F6"};
+        QCOMPARE(shortcuts, expectedKeys);
+
+        // The ids of the string table, in order, and the texts the program shows.
+        std::size_t nStrings = 0;
+        const CStringResource* pStrings = StringTable(&nStrings);
+        std::vector<UINT> ids;
+        for (std::size_t i = 0; i < nStrings; ++i)
+            ids.push_back(pStrings[i].nID);
+        std::vector<UINT> expectedIds = {128,   32773, 32774, 32775, 32776,
+                                         32777, 32788, 32789, 57344, 57345};
+        const std::pair<UINT, UINT> ranges[] = {{57600, 57604}, {57616, 57631}, {57632, 57637},
+                                                {57640, 57644}, {57653, 57653}, {57664, 57665},
+                                                {57680, 57681}, {59136, 59142}, {59393, 59393},
+                                                {61184, 61190}, {61202, 61203}};
+        for (const auto& range : ranges) {
+            for (UINT n = range.first; n <= range.second; ++n)
+                expectedIds.push_back(n);
+        }
+        QCOMPARE(ids, expectedIds);
+        const std::pair<UINT, const char*> texts[] = {
+            {128, "BrimloDemo\n\nBitmap\nBitmap Files (*.bmp)\n.bmp\nBrimloDemo.Document\nBitmap "
+                  "Document"},
+            {32773, "Opens an bitmap used for filling.\nOpen Pattern"},
+            {57345, "Ready"},
+            {57601, "Open an existing document\nOpen"},
+            {57665, "Quit the application; prompts to save documents\nExit"},
+            {59142, "0,0"},
+            {59393, "Show or hide the status bar\nToggle StatusBar"},
+        };
+        for (const auto& text : texts)
+            QCOMPARE(QString(FindStringResource(text.first)), QString(text.second));
+    }
+
+    void menusRunTheirUpdateHandlersBeforeTheyOpen()
+    {
+        SetRecentFile(m_picture2);
+        CBrimloDemoApp app;
+        QVERIFY(Start(app, {m_picture}));
+        auto* pWindow = qobject_cast<QMainWindow*>(Widget(app.m_pMainWnd->m_hWnd));
+        QMenu* pFile = nullptr;
+        QAction* pRecent = FindAction(pWindow->menuBar(), ID_FILE_MRU_FILE1, &pFile);
+        QVERIFY(pRecent != nullptr);
+        emit pFile->aboutToShow();
+        QVERIFY(pRecent->isEnabled());
+        QCOMPARE(pRecent->text(), "&1 " + QString::fromStdString(m_picture));
+        QStringList entries;
+        for (const QAction* pAction : pFile->actions())
+            entries << pAction->text();
+        QVERIFY(entries.contains("&2 " + QString::fromStdString(m_picture2)));
+
+        QMenu* pView = nullptr;
+        QAction* pStatus = FindAction(pWindow->menuBar(), ID_VIEW_STATUS_BAR, &pView);
+        emit pView->aboutToShow();
+        QVERIFY(pStatus->isChecked());
+        pStatus->trigger();
+        QVERIFY(!Frame(app)->m_wndStatusBar.IsWindowVisible());
+        emit pView->aboutToShow();
+        QVERIFY(!pStatus->isChecked());
+
+        // Highlighting an item shows its prompt in the message pane; closing the menu, "Ready".
+        emit pStatus->hovered();
+        QCOMPARE(Frame(app)->m_wndStatusBar.GetPaneText(0), CString("Show or hide the status bar"));
+        emit pView->aboutToHide();
+        QCOMPARE(Frame(app)->m_wndStatusBar.GetPaneText(0), CString("Ready"));
+    }
+
+    void theStatusBarHasItsPanesAndUpdatesThemWhileIdle()
+    {
+        CBrimloDemoApp app;
+        QVERIFY(Start(app, {m_picture}));
+        CStatusBar& bar = Frame(app)->m_wndStatusBar;
+        QCOMPARE(bar.GetCount(), 5);
+        const UINT ids[] = {ID_SEPARATOR, ID_INDICATOR_COORDS, ID_INDICATOR_CAPS, ID_INDICATOR_NUM,
+                            ID_INDICATOR_SCRL};
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(bar.GetItemID(i), ids[i]);
+        QCOMPARE(bar.CommandToIndex(ID_INDICATOR_COORDS), 1);
+        UINT nID = 0;
+        UINT nStyle = 0;
+        int cxWidth = 0;
+        bar.GetPaneInfo(1, nID, nStyle, cxWidth);
+        QCOMPARE(cxWidth, 50);
+        bar.SetPaneText(1, "1234, 5678", TRUE);
+        bar.GetPaneInfo(1, nID, nStyle, cxWidth);
+        QCOMPARE(cxWidth, 50); // whatever the text
+        bar.SetPaneText(1, "0,0", TRUE);
+
+        CFakeKeys keys;
+        CQtWindowBackend::Installed()->SetKeyStateSource(&keys);
+        keys.m_nToggled = VK_CAPITAL;
+        app.OnIdle(0);
+        CQtWindowBackend::Installed()->SetKeyStateSource(nullptr);
+        QCOMPARE(bar.GetShownPaneText(0), CString("Ready"));
+        QCOMPARE(bar.GetShownPaneText(1), CString("0,0")); // the view enables it
+        QCOMPARE(bar.GetShownPaneText(2), CString("CAP"));
+        QCOMPARE(bar.GetShownPaneText(3), CString()); // Num Lock off: blank
+        QCOMPARE(bar.GetShownPaneText(4), CString());
+    }
+
+    void openingASecondFileReplacesBothPicturesAndNewKeepsThem()
+    {
+        CBrimloDemoApp app;
+        QVERIFY(Start(app, {m_picture}));
+        CBrimloDemoDoc* pDoc = Doc(app);
+        const SIZE_T nObjects = GdiObjectCount();
+        QVERIFY(app.OpenDocumentFile(m_picture2.c_str()) == pDoc); // the single document, reused
+        QCOMPARE(GdiObjectCount(), nObjects); // the first file's two bitmaps were released
+        BITMAP bm{};
+        QVERIFY(pDoc->m_bitmapCopy.GetBitmap(&bm) != 0);
+        QCOMPARE(bm.bmWidth, 4);
+        QCOMPARE(bm.bmHeight, 3);
+        QCOMPARE(Pixels(pDoc->m_bitmapCopy), Pixels(pDoc->m_bitmap));
+        QCOMPARE(Frame(app)->GetWindowText(), CString("blue.bmp - BrimloDemo"));
+
+        // Ctrl+N: the same document made new; the picture stays, the title goes back.
+        QWidget* pWindow = ActiveFrame(app);
+        QVERIFY(pWindow != nullptr);
+        QTest::keyClick(pWindow, Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(Doc(app) == pDoc);
+        QVERIFY(pDoc->GetPathName().IsEmpty());
+        QVERIFY(pDoc->m_bitmap.GetBitmap(&bm) != 0);
+        QCOMPARE(bm.bmWidth, 4);
+        QCOMPARE(Frame(app)->GetWindowText(), CString("Untitled - BrimloDemo"));
+    }
+
+    void aPaletteFileKeepsItsDepthAndTheCopyItsSize()
+    {
+        CBrimloDemoApp app;
+        const std::string sample = std::string(BRIMLO_SAMPLES_DIR) + "/stained-glass-8bit.bmp";
+        QVERIFY(Start(app, {sample}));
+        CBrimloDemoDoc* pDoc = Doc(app);
+        DIBSECTION section{};
+        QCOMPARE(pDoc->m_bitmap.GetObject(sizeof(section), &section),
+                 static_cast<int>(sizeof(section)));
+        QCOMPARE(section.dsBm.bmBitsPixel, WORD{8});
+        BITMAP bm{};
+        QVERIFY(pDoc->m_bitmapCopy.GetBitmap(&bm) != 0);
+        QCOMPARE(bm.bmWidth, section.dsBm.bmWidth);
+        QCOMPARE(bm.bmHeight, section.dsBm.bmHeight);
+        QCOMPARE(Pixels(pDoc->m_bitmapCopy), Pixels(pDoc->m_bitmap));
+    }
+
+    void theAboutBoxEndsWithOkEnterEscapeAndTheCloseBox()
+    {
+        CBrimloDemoApp app;
+        QVERIFY(Start(app, {m_picture}));
+        enum Way { ok, enter, escape, closeBox };
+        for (const Way way : {ok, enter, escape, closeBox}) {
+            QStringList texts;
+            QString caption;
+            OnNextModal([&](QWidget* pModal) {
+                caption = pModal->windowTitle();
+                for (const QLabel* pLabel : pModal->findChildren<QLabel*>())
+                    texts << pLabel->text();
+                if (way == ok)
+                    pModal->findChild<QPushButton*>()->click();
+                else if (way == enter)
+                    QTest::keyClick(pModal, Qt::Key_Return);
+                else if (way == escape)
+                    QTest::keyClick(pModal, Qt::Key_Escape);
+                else
+                    pModal->close();
+            });
+            app.m_pMainWnd->SendMessage(WM_COMMAND, ID_APP_ABOUT);
+            QCOMPARE(caption, QString("About BrimloDemo"));
+            QVERIFY(texts.contains("BrimloDemo Version 1.0"));
+            QCOMPARE(texts.size(), 6); // icon, name, notice and the three paragraphs
+            QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(nullptr));
+        }
+        QVERIFY(Doc(app)->m_bitmap.m_hObject != nullptr); // nothing else changed
+    }
+
+    void ctrlSAndSaveAsWriteTheFilledPictureAndNeverTheOpenedFile()
+    {
+        const std::string opened =
+            WritePicture(m_folder.path(), "keep.bmp", {"RGW", "GRW"}, kLegend);
+        const QByteArray original = FileBytes(opened);
+        CBrimloDemoApp app;
+        QVERIFY(Start(app, {opened}));
+        CBrimloDemoDoc* pDoc = Doc(app);
+        {
+            // A fill's result: one pixel changed in the working picture.
+            CDC dc;
+            QVERIFY(dc.CreateCompatibleDC(nullptr));
+            CBitmap* pOld = dc.SelectObject(&pDoc->m_bitmap);
+            dc.SetPixel(2, 0, kBlue);
+            dc.SelectObject(pOld);
+        }
+        const std::string saved = m_folder.filePath("saved.bmp").toStdString();
+        bool bAsksBeforeReplacing = false;
+        OnNextModal([&](QWidget* pModal) {
+            auto* pDialog = qobject_cast<QFileDialog*>(pModal);
+            QVERIFY(pDialog != nullptr);
+            bAsksBeforeReplacing = !pDialog->testOption(QFileDialog::DontConfirmOverwrite);
+            pDialog->selectFile(QString::fromStdString(saved));
+            static_cast<QDialog*>(pDialog)->accept();
+        });
+        QWidget* pWindow = ActiveFrame(app);
+        QVERIFY(pWindow != nullptr);
+        QTest::keyClick(pWindow, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(bAsksBeforeReplacing);
+        QCOMPARE(FileBytes(opened), original);
+
+        CBitmap reloaded;
+        QVERIFY(reloaded.Attach(LoadImage(nullptr, saved.c_str(), IMAGE_BITMAP, 0, 0,
+                                          LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
+        QCOMPARE(Pixels(reloaded), Pixels(pDoc->m_bitmap));
+        QCOMPARE(Pixels(reloaded)[2], kBlue);
+
+        // The opened file, by its name or through a link, is refused with a message.
+        const std::string link = m_folder.filePath("link.bmp").toStdString();
+        QCOMPARE(::symlink(opened.c_str(), link.c_str()), 0);
+        for (const std::string& target : {opened, link}) {
+            QString message;
+            OnNextModal([&](QWidget* pModal) {
+                if (auto* pDialog = qobject_cast<QFileDialog*>(pModal)) {
+                    pDialog->setOption(QFileDialog::DontConfirmOverwrite);
+                    pDialog->selectFile(QString::fromStdString(target));
+                    OnNextModal([&](QWidget* pBox) {
+                        message = qobject_cast<QMessageBox*>(pBox)->text();
+                        qobject_cast<QMessageBox*>(pBox)->accept();
+                    });
+                    static_cast<QDialog*>(pDialog)->accept();
+                }
+            });
+            app.m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS);
+            QVERIFY(message.contains("never written"));
+            QCOMPARE(FileBytes(opened), original);
+        }
+        QCOMPARE(pDoc->SavePicture(opened.c_str()), CBrimloDemoDoc::isOpenedFile);
+        QVERIFY(!pDoc->IsModified()); // closing never prompts
+    }
+
+    void aTopDownPictureIsSavedTopDown()
+    {
+        CBrimloDemoApp app;
+        const std::string sample = std::string(BRIMLO_SAMPLES_DIR) + "/skyline-topdown-8bit.bmp";
+        QVERIFY(Start(app, {sample}));
+        const std::string saved = m_folder.filePath("skyline.bmp").toStdString();
+        QCOMPARE(Doc(app)->SavePicture(saved.c_str()), CBrimloDemoDoc::saved);
+        const QByteArray bytes = FileBytes(saved);
+        BITMAPINFOHEADER header{};
+        std::memcpy(&header, bytes.constData() + sizeof(BITMAPFILEHEADER), sizeof(header));
+        QVERIFY(header.biHeight < 0);
+        QCOMPARE(header.biBitCount, WORD{8});
+        CBitmap reloaded;
+        QVERIFY(reloaded.Attach(LoadImage(nullptr, saved.c_str(), IMAGE_BITMAP, 0, 0,
+                                          LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
+        QCOMPARE(Pixels(reloaded), Pixels(Doc(app)->m_bitmap));
     }
 };
 

@@ -8,9 +8,14 @@
 #include "platform/win32/PixelFormat.h"
 #include "platform/win32/User.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
+#include <QWidget>
+
 #include <QDir>
 #include <QTest>
+#include <memory>
 
 std::string WritePicture(const QString& folder, const std::string& name,
                          const std::vector<std::string>& rows,
@@ -60,6 +65,22 @@ bool WaitPainted(HWND hWnd)
         return false;
     ::UpdateWindow(hWnd);
     return GetWindowSurface(hWnd) != nullptr;
+}
+
+void OnNextModal(std::function<void(QWidget*)> fn)
+{
+    auto* pTimer = new QTimer;
+    auto nTries = std::make_shared<int>(0);
+    QObject::connect(pTimer, &QTimer::timeout, [pTimer, nTries, fn] {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (pModal == nullptr && ++*nTries < 500)
+            return;
+        pTimer->stop();
+        pTimer->deleteLater();
+        if (pModal != nullptr)
+            fn(pModal);
+    });
+    pTimer->start(10);
 }
 
 void ProcessEvents()

@@ -6,11 +6,14 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <map>
 #include <string>
 #include <vector>
 
 class CWnd;
+class QWidget;
 
 // Writes a 24-bit bitmap file of the rows, each character a pixel of the colour the legend gives
 // it; returns the path.
@@ -25,6 +28,10 @@ COLORREF SurfacePixel(HWND hWnd, int x, int y);
 // Waits until the window's top-level window is shown on the screen and the window has painted
 // what is pending; false when it is not shown in time.
 bool WaitPainted(HWND hWnd);
+
+// Runs fn on the next modal widget that opens (a dialog, a message box), from the event loop
+// that shows it; gives up after a few seconds.
+void OnNextModal(std::function<void(QWidget*)> fn);
 
 // Lets Qt deliver what is queued (paints, deferred deletions).
 void ProcessEvents();
