@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: first the headless tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the whole suite in the normal build.
+# Installs what is missing, builds, and runs every test: first the whole suite under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then again in the normal build. The desktop
+# program's Qt tests run on the offscreen platform, its end-to-end test on a private Xvfb display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The real program on a real X server (Xvfb, no window manager): it opens a window titled after
+# the picture that shows the picture at 2X from the view's top-left margin, takes Ctrl+N and
+# leaves through File > Exit with status 0, writing the recent-file list to its settings.
+# Usage: window.sh BRIMLODEMO PICTURE.bmp   (exit 77 when Xvfb, xdotool or ImageMagick is missing)
+set -euo pipefail
+program=$1
+picture=$2
+
+for tool in Xvfb xdotool xwd convert compare; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    [[ -n "${KEEP_E2E:-}" ]] && cp "$work"/*.png "$KEEP_E2E"/ 2>/dev/null; rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# A display of our own: Xvfb picks a free number and writes it to the descriptor.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+[[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+
+name=$(basename "$picture")
+"$program" "$picture" >"$work/program.log" 2>&1 &
+program_pid=$!
+pids+=($program_pid)
+window=$(timeout 20 xdotool search --sync --name "^$name - BrimloDemo\$" | head -n1) ||
+    fail "no window titled '$name - BrimloDemo'; the program said: $(cat "$work/program.log")"
+sleep 1 # let the first paint reach the screen
+
+# The picture at 2X, each pixel a 2 x 2 block, must appear in the window exactly.
+xwd -root -silent >"$work/screen.xwd"
+convert "$work/screen.xwd" "$work/screen.png"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+convert "$picture" -scale 200% "$work/expected.png"
+convert "$work/expected.png" -crop 64x64+0+0 +repage "$work/corner.png"
+convert "$work/screen.png" -crop 200x200+"$X"+"$Y" +repage "$work/search.png"
+found=$(compare -metric AE -subimage-search "$work/search.png" "$work/corner.png" null: 2>&1 || true)
+offset=$(sed -n 's/.*@ \([0-9]*\),\([0-9]*\).*/\1 \2/p' <<<"$found")
+[[ "$found" == 0* && -n "$offset" ]] || fail "the picture's corner at 2X is not in the window ($found)"
+read -r dx dy <<<"$offset"
+[[ $dx == 4 ]] || fail "the picture starts $dx pixels from the window's left edge, not 4"
+convert "$work/screen.png" -crop 300x300+$((X + dx))+$((Y + dy)) +repage "$work/shown.png"
+convert "$work/expected.png" -crop 300x300+0+0 +repage "$work/wanted.png"
+differ=$(compare -metric AE "$work/shown.png" "$work/wanted.png" null: 2>&1 || true)
+[[ "$differ" == 0 ]] || fail "$differ of 90000 pixels differ from the picture at 2X"
+echo "picture at 2X found at ($dx, $dy) in the window"
+
+# Ctrl+N makes the document new (the picture stays); File > Exit ends the program.
+xdotool windowfocus --sync "$window"
+xdotool key --window "$window" ctrl+n
+timeout 10 xdotool search --sync --name "^Untitled - BrimloDemo\$" >/dev/null || fail "Ctrl+N did not make the document new"
+xdotool key --window "$window" alt+f
+sleep 0.5
+xdotool key x
+for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$program_pid" 2>/dev/null && fail "File > Exit did not end the program"
+wait "$program_pid" || fail "the program ended with status $?"
+grep -q "$(realpath "$picture")" "$XDG_CONFIG_HOME/Local AppWizard-Generated Applications/BrimloDemo.conf" ||
+    fail "the recent-file list does not hold the picture"
+echo "Ctrl+N and File > Exit work; the recent-file list was written"
