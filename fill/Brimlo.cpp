@@ -432,7 +432,7 @@ void CBrimlo::LinkOrdered(LineSegment* p)
     else
         m_pLineStack = p;
     if (index.IsBuilt())
-        index.Insert(p, pAt);
+        index.Insert(p, pAt, m_pLineStack);
     else if (m_nStackSize + 1 >= CPendingIndex::kBuildAt)
         index.Build(m_pLineStack);
 }

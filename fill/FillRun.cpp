@@ -94,7 +94,7 @@ BOOL CFillRun::Prepare(bool bTracking)
         static_cast<LineSegment**>(m_pendingRoots.Allocate((nLines + 2) * sizeof(LineSegment*)));
     if (ppRoots == nullptr)
         return FALSE;
-    m_pending.Reset(ppRoots, m_nTop - 1, nLines + 2);
+    m_pending.Reset(m_allocator, ppRoots, m_nTop - 1, nLines + 2);
     m_dwMarkVisit = m_pDib->ColorToValue(kVisitColor);
     m_dwMarkUp = m_pDib->ColorToValue(kUpColor);
     m_dwMarkDown = m_pDib->ColorToValue(kDownColor);

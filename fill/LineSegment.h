@@ -12,6 +12,8 @@
 // pNext and pPrev link the list that holds the record (pPrev only the pending list). pLineNext
 // links the records of one line, newest first: the pending records outside tracking mode, the
 // visit records in tracking mode, so the engine finds a line's records without walking a list.
+// A pending record of tracking mode, which is on no line chain, keeps there instead the number
+// of its place in the search trees while CPendingIndex holds it.
 struct LineSegment {
     int x1;
     int x2;
@@ -22,19 +24,8 @@ struct LineSegment {
     };
     LineSegment* pNext;
     LineSegment* pPrev;
-    LineSegment* pLineNext;
-
-    // Tracking mode: the places of a pending record in the search trees of CPendingIndex.
-    LineSegment* pLeft;
-    LineSegment* pRight;
-    LineSegment* pParent;
-    LineSegment* pLineLeft;
-    LineSegment* pLineRight;
-    LineSegment* pLineParent;
-    int nMaxX1;     // the largest x1 in the record's subtree of the whole list's tree
-    int nLineMinX1; // the least and largest x1 in its subtree of its line's tree
-    int nLineMaxX1;
-    std::uint64_t nOrder; // grows along the pending list: list order in one comparison
-    unsigned nPriority;
-    unsigned nLineDirections; // 1: the line subtree holds a record with dy +1, 2: one with -1
+    union {
+        LineSegment* pLineNext;
+        std::uint32_t nSlot;
+    };
 };

@@ -6,19 +6,24 @@
 
 namespace {
 
+using SSlot = CPendingIndex::SSlot;
+
 // The links and the summary of the tree over the whole list.
 struct ListTree {
-    static LineSegment*& Left(LineSegment* p) { return p->pLeft; }
-    static LineSegment*& Right(LineSegment* p) { return p->pRight; }
-    static LineSegment*& Parent(LineSegment* p) { return p->pParent; }
-    static void Pull(LineSegment* p)
+    SSlot* pSlots;
+    SSlot& S(const LineSegment* p) const { return pSlots[p->nSlot]; }
+    LineSegment*& Left(const LineSegment* p) const { return S(p).pLeft; }
+    LineSegment*& Right(const LineSegment* p) const { return S(p).pRight; }
+    LineSegment*& Parent(const LineSegment* p) const { return S(p).pParent; }
+    void Pull(const LineSegment* p) const
     {
+        SSlot& slot = S(p);
         int nMax = p->x1;
-        if (p->pLeft != nullptr)
-            nMax = std::max(nMax, p->pLeft->nMaxX1);
-        if (p->pRight != nullptr)
-            nMax = std::max(nMax, p->pRight->nMaxX1);
-        p->nMaxX1 = nMax;
+        if (slot.pLeft != nullptr)
+            nMax = std::max(nMax, S(slot.pLeft).nMaxX1);
+        if (slot.pRight != nullptr)
+            nMax = std::max(nMax, S(slot.pRight).nMaxX1);
+        slot.nMaxX1 = nMax;
     }
 };
 
@@ -26,137 +31,159 @@ unsigned DirectionBit(const LineSegment* p) { return p->dy > 0 ? 1u : 2u; }
 
 // The links and the summary of a tree over the records of one line to search.
 struct LineTree {
-    static LineSegment*& Left(LineSegment* p) { return p->pLineLeft; }
-    static LineSegment*& Right(LineSegment* p) { return p->pLineRight; }
-    static LineSegment*& Parent(LineSegment* p) { return p->pLineParent; }
-    static void Pull(LineSegment* p)
+    SSlot* pSlots;
+    SSlot& S(const LineSegment* p) const { return pSlots[p->nSlot]; }
+    LineSegment*& Left(const LineSegment* p) const { return S(p).pLineLeft; }
+    LineSegment*& Right(const LineSegment* p) const { return S(p).pLineRight; }
+    LineSegment*& Parent(const LineSegment* p) const { return S(p).pLineParent; }
+    void Pull(const LineSegment* p) const
     {
+        SSlot& slot = S(p);
         int nMin = p->x1, nMax = p->x1;
         unsigned nDirections = DirectionBit(p);
-        for (const LineSegment* c : {p->pLineLeft, p->pLineRight}) {
+        for (const LineSegment* c : {slot.pLineLeft, slot.pLineRight}) {
             if (c != nullptr) {
-                nMin = std::min(nMin, c->nLineMinX1);
-                nMax = std::max(nMax, c->nLineMaxX1);
-                nDirections |= c->nLineDirections;
+                const SSlot& child = S(c);
+                nMin = std::min(nMin, child.nLineMinX1);
+                nMax = std::max(nMax, child.nLineMaxX1);
+                nDirections |= child.nLineDirections;
             }
         }
-        p->nLineMinX1 = nMin;
-        p->nLineMaxX1 = nMax;
-        p->nLineDirections = nDirections;
+        slot.nLineMinX1 = nMin;
+        slot.nLineMaxX1 = nMax;
+        slot.nLineDirections = nDirections;
     }
 };
 
 template <class T>
-void PullUp(LineSegment* p)
+void PullUp(const T& t, LineSegment* p)
 {
-    for (; p != nullptr; p = T::Parent(p))
-        T::Pull(p);
+    for (; p != nullptr; p = t.Parent(p))
+        t.Pull(p);
 }
 
 // Makes p take its parent's place; the parent becomes p's child. Both summaries are redone.
 template <class T>
-void RotateUp(LineSegment*& pRoot, LineSegment* p)
+void RotateUp(const T& t, LineSegment*& pRoot, LineSegment* p)
 {
-    LineSegment* pUp = T::Parent(p);
-    LineSegment* pGrand = T::Parent(pUp);
-    if (T::Left(pUp) == p) {
-        T::Left(pUp) = T::Right(p);
-        if (T::Right(p) != nullptr)
-            T::Parent(T::Right(p)) = pUp;
-        T::Right(p) = pUp;
+    LineSegment* pUp = t.Parent(p);
+    LineSegment* pGrand = t.Parent(pUp);
+    if (t.Left(pUp) == p) {
+        t.Left(pUp) = t.Right(p);
+        if (t.Right(p) != nullptr)
+            t.Parent(t.Right(p)) = pUp;
+        t.Right(p) = pUp;
     } else {
-        T::Right(pUp) = T::Left(p);
-        if (T::Left(p) != nullptr)
-            T::Parent(T::Left(p)) = pUp;
-        T::Left(p) = pUp;
+        t.Right(pUp) = t.Left(p);
+        if (t.Left(p) != nullptr)
+            t.Parent(t.Left(p)) = pUp;
+        t.Left(p) = pUp;
     }
-    T::Parent(pUp) = p;
-    T::Parent(p) = pGrand;
+    t.Parent(pUp) = p;
+    t.Parent(p) = pGrand;
     if (pGrand == nullptr)
         pRoot = p;
-    else if (T::Left(pGrand) == pUp)
-        T::Left(pGrand) = p;
+    else if (t.Left(pGrand) == pUp)
+        t.Left(pGrand) = p;
     else
-        T::Right(pGrand) = p;
-    T::Pull(pUp);
-    T::Pull(p);
+        t.Right(pGrand) = p;
+    t.Pull(pUp);
+    t.Pull(p);
 }
 
 // p was just hung in as a leaf: it rises to its priority's place, the summaries above it follow.
 template <class T>
-void Settle(LineSegment*& pRoot, LineSegment* p)
+void Settle(const T& t, LineSegment*& pRoot, LineSegment* p)
 {
-    T::Pull(p);
-    while (T::Parent(p) != nullptr && T::Parent(p)->nPriority < p->nPriority)
-        RotateUp<T>(pRoot, p);
-    PullUp<T>(T::Parent(p));
+    t.Pull(p);
+    while (t.Parent(p) != nullptr && t.S(t.Parent(p)).nPriority < t.S(p).nPriority)
+        RotateUp(t, pRoot, p);
+    PullUp(t, t.Parent(p));
 }
 
 template <class T>
-void EraseFrom(LineSegment*& pRoot, LineSegment* p)
+void EraseFrom(const T& t, LineSegment*& pRoot, LineSegment* p)
 {
-    while (T::Left(p) != nullptr || T::Right(p) != nullptr) {
-        LineSegment* pLeft = T::Left(p);
-        LineSegment* pRight = T::Right(p);
-        RotateUp<T>(pRoot,
-                    pRight == nullptr || (pLeft != nullptr && pLeft->nPriority > pRight->nPriority)
-                        ? pLeft
-                        : pRight);
+    while (t.Left(p) != nullptr || t.Right(p) != nullptr) {
+        LineSegment* pLeft = t.Left(p);
+        LineSegment* pRight = t.Right(p);
+        RotateUp(t, pRoot,
+                 pRight == nullptr ||
+                         (pLeft != nullptr && t.S(pLeft).nPriority > t.S(pRight).nPriority)
+                     ? pLeft
+                     : pRight);
     }
-    LineSegment* pUp = T::Parent(p);
+    LineSegment* pUp = t.Parent(p);
     if (pUp == nullptr)
         pRoot = nullptr;
-    else if (T::Left(pUp) == p)
-        T::Left(pUp) = nullptr;
+    else if (t.Left(pUp) == p)
+        t.Left(pUp) = nullptr;
     else
-        T::Right(pUp) = nullptr;
-    T::Parent(p) = nullptr;
-    PullUp<T>(pUp);
+        t.Right(pUp) = nullptr;
+    t.Parent(p) = nullptr;
+    PullUp(t, pUp);
 }
 
 // The first record in list order of p's line subtree that passes test, whose subtree summary
 // passes hopeful (false: no record of the subtree passes test), or null.
 template <class Test, class Hopeful>
-LineSegment* FirstInLineSubtree(LineSegment* p, const Test& test, const Hopeful& hopeful)
+LineSegment* FirstInLineSubtree(const LineTree& t, LineSegment* p, const Test& test,
+                                const Hopeful& hopeful)
 {
-    while (p != nullptr && hopeful(p)) {
-        if (LineSegment* pFound = FirstInLineSubtree(p->pLineLeft, test, hopeful))
+    while (p != nullptr && hopeful(t.S(p))) {
+        if (LineSegment* pFound = FirstInLineSubtree(t, t.Left(p), test, hopeful))
             return pFound;
         if (test(p))
             return p;
-        p = p->pLineRight;
+        p = t.Right(p);
     }
     return nullptr;
 }
 
 // The first record after pAfter in list order within pAfter's line tree that passes test.
 template <class Test, class Hopeful>
-LineSegment* FirstInLineAfter(const LineSegment* pAfter, const Test& test, const Hopeful& hopeful)
+LineSegment* FirstInLineAfter(const LineTree& t, const LineSegment* pAfter, const Test& test,
+                              const Hopeful& hopeful)
 {
-    if (LineSegment* pFound = FirstInLineSubtree(pAfter->pLineRight, test, hopeful))
+    if (LineSegment* pFound = FirstInLineSubtree(t, t.Right(pAfter), test, hopeful))
         return pFound;
     const LineSegment* pFrom = pAfter;
-    for (LineSegment* pUp = pAfter->pLineParent; pUp != nullptr;
-         pFrom = pUp, pUp = pUp->pLineParent) {
-        if (pUp->pLineLeft != pFrom)
+    for (LineSegment* pUp = t.Parent(pAfter); pUp != nullptr; pFrom = pUp, pUp = t.Parent(pUp)) {
+        if (t.Left(pUp) != pFrom)
             continue;
         if (test(pUp))
             return pUp;
-        if (LineSegment* pFound = FirstInLineSubtree(pUp->pLineRight, test, hopeful))
+        if (LineSegment* pFound = FirstInLineSubtree(t, t.Right(pUp), test, hopeful))
             return pFound;
     }
     return nullptr;
 }
 
+constexpr std::uint32_t kNoSlot = 0xFFFFFFFF;
+
 } // namespace
 
-void CPendingIndex::Reset(LineSegment** ppLineRoots, int nFirstLine, std::size_t nLines)
+CPendingIndex::~CPendingIndex()
 {
+    if (m_pSlots != nullptr)
+        m_allocator.pfnFree(m_allocator.pContext, m_pSlots);
+}
+
+void CPendingIndex::Reset(const FillAllocator& allocator, LineSegment** ppLineRoots, int nFirstLine,
+                          std::size_t nLines)
+{
+    if (m_pSlots != nullptr)
+        m_allocator.pfnFree(m_allocator.pContext, m_pSlots);
+    m_pSlots = nullptr;
+    m_nCapacity = 0;
+    m_allocator = allocator;
     m_pRoot = nullptr;
     m_bBuilt = false;
     m_ppLineRoots = ppLineRoots;
     m_nFirstLine = nFirstLine;
     m_nLines = nLines;
+    m_nUsed = 0;
+    m_nFirstFree = kNoSlot;
 }
 
 bool CPendingIndex::HasLine(int line) const
@@ -166,16 +193,49 @@ bool CPendingIndex::HasLine(int line) const
 
 LineSegment*& CPendingIndex::LineRoot(int line) const { return m_ppLineRoots[line - m_nFirstLine]; }
 
+bool CPendingIndex::Reserve(std::size_t nSlots)
+{
+    if (nSlots <= m_nCapacity)
+        return true;
+    if (nSlots > kNoSlot)
+        return false;
+    auto* pSlots =
+        static_cast<SSlot*>(m_allocator.pfnAllocate(m_allocator.pContext, nSlots * sizeof(SSlot)));
+    if (pSlots == nullptr)
+        return false;
+    if (m_pSlots != nullptr) {
+        std::copy(m_pSlots, m_pSlots + m_nUsed, pSlots);
+        m_allocator.pfnFree(m_allocator.pContext, m_pSlots);
+    }
+    m_pSlots = pSlots;
+    m_nCapacity = nSlots;
+    return true;
+}
+
+bool CPendingIndex::TakeSlot(LineSegment* p)
+{
+    if (m_nFirstFree != kNoSlot) {
+        p->nSlot = m_nFirstFree;
+        m_nFirstFree = m_pSlots[m_nFirstFree].nNextFree;
+        return true;
+    }
+    if (m_nUsed == m_nCapacity && !Reserve(2 * m_nCapacity))
+        return false;
+    p->nSlot = static_cast<std::uint32_t>(m_nUsed++);
+    return true;
+}
+
 LineSegment* CPendingIndex::FindFirstAtLeast(int nX1) const
 {
     LineSegment* p = m_pRoot;
     while (p != nullptr) {
-        if (p->pLeft != nullptr && p->pLeft->nMaxX1 >= nX1)
-            p = p->pLeft;
+        const SSlot& slot = Slot(p);
+        if (slot.pLeft != nullptr && Slot(slot.pLeft).nMaxX1 >= nX1)
+            p = slot.pLeft;
         else if (p->x1 >= nX1)
             return p;
-        else if (p->pRight != nullptr && p->pRight->nMaxX1 >= nX1)
-            p = p->pRight;
+        else if (slot.pRight != nullptr && Slot(slot.pRight).nMaxX1 >= nX1)
+            p = slot.pRight;
         else
             return nullptr;
     }
@@ -185,8 +245,8 @@ LineSegment* CPendingIndex::FindFirstAtLeast(int nX1) const
 LineSegment* CPendingIndex::Last() const
 {
     LineSegment* p = m_pRoot;
-    while (p != nullptr && p->pRight != nullptr)
-        p = p->pRight;
+    while (p != nullptr && Slot(p).pRight != nullptr)
+        p = Slot(p).pRight;
     return p;
 }
 
@@ -195,11 +255,16 @@ void CPendingIndex::Build(LineSegment* pHead)
     std::uint64_t nCount = 0;
     for (const LineSegment* p = pHead; p != nullptr; p = p->pNext)
         ++nCount;
+    if (!Reserve(static_cast<std::size_t>(2 * nCount + 16)))
+        return;
+    m_nUsed = 0;
+    m_nFirstFree = kNoSlot;
     const std::uint64_t nGap = ~std::uint64_t{0} / (nCount + 1);
     std::uint64_t nOrder = 0;
     for (LineSegment* p = pHead; p != nullptr; p = p->pNext) {
+        p->nSlot = static_cast<std::uint32_t>(m_nUsed++);
         nOrder += nGap;
-        p->nOrder = nOrder;
+        Slot(p).nOrder = nOrder;
     }
     for (LineSegment* p = pHead; p != nullptr; p = p->pNext)
         Hang(p, nullptr);
@@ -211,80 +276,93 @@ void CPendingIndex::Drop(LineSegment* pHead)
     for (const LineSegment* p = pHead; p != nullptr; p = p->pNext)
         LineRoot(p->y + p->dy) = nullptr;
     m_pRoot = nullptr;
+    m_nUsed = 0;
+    m_nFirstFree = kNoSlot;
     m_bBuilt = false;
 }
 
-void CPendingIndex::Insert(LineSegment* p, LineSegment* pAt)
+void CPendingIndex::Insert(LineSegment* p, LineSegment* pAt, LineSegment* pHead)
 {
+    if (!TakeSlot(p)) {
+        Drop(pHead);
+        return;
+    }
     Label(p);
     Hang(p, pAt);
 }
 
 void CPendingIndex::Hang(LineSegment* p, LineSegment* pAt)
 {
+    const ListTree list{m_pSlots};
+    const LineTree lines{m_pSlots};
+    SSlot& slot = Slot(p);
     m_nSeed ^= m_nSeed << 13;
     m_nSeed ^= m_nSeed >> 17;
     m_nSeed ^= m_nSeed << 5;
-    p->nPriority = m_nSeed;
+    slot.nPriority = m_nSeed;
 
     // The whole list's tree: p becomes the in-order predecessor of pAt, or the last record.
-    p->pLeft = p->pRight = p->pParent = nullptr;
+    slot.pLeft = slot.pRight = slot.pParent = nullptr;
     if (m_pRoot == nullptr) {
         m_pRoot = p;
     } else {
         LineSegment* pUp;
         if (pAt == nullptr) {
             pUp = m_pRoot;
-            while (pUp->pRight != nullptr)
-                pUp = pUp->pRight;
-            pUp->pRight = p;
-        } else if (pAt->pLeft == nullptr) {
+            while (list.Right(pUp) != nullptr)
+                pUp = list.Right(pUp);
+            list.Right(pUp) = p;
+        } else if (list.Left(pAt) == nullptr) {
             pUp = pAt;
-            pUp->pLeft = p;
+            list.Left(pUp) = p;
         } else {
-            pUp = pAt->pLeft;
-            while (pUp->pRight != nullptr)
-                pUp = pUp->pRight;
-            pUp->pRight = p;
+            pUp = list.Left(pAt);
+            while (list.Right(pUp) != nullptr)
+                pUp = list.Right(pUp);
+            list.Right(pUp) = p;
         }
-        p->pParent = pUp;
+        slot.pParent = pUp;
     }
-    Settle<ListTree>(m_pRoot, p);
+    Settle(list, m_pRoot, p);
 
-    // Its line's tree, in list order as the whole list's tree gives it.
-    p->pLineLeft = p->pLineRight = p->pLineParent = nullptr;
+    // Its line's tree, in list order as the labels give it.
+    slot.pLineLeft = slot.pLineRight = slot.pLineParent = nullptr;
     LineSegment*& pLineRoot = LineRoot(p->y + p->dy);
     if (pLineRoot == nullptr) {
         pLineRoot = p;
     } else {
         LineSegment* pUp = pLineRoot;
         for (;;) {
-            LineSegment*& pChild = p->nOrder < pUp->nOrder ? pUp->pLineLeft : pUp->pLineRight;
+            LineSegment*& pChild =
+                slot.nOrder < Slot(pUp).nOrder ? lines.Left(pUp) : lines.Right(pUp);
             if (pChild == nullptr) {
                 pChild = p;
                 break;
             }
             pUp = pChild;
         }
-        p->pLineParent = pUp;
+        slot.pLineParent = pUp;
     }
-    Settle<LineTree>(pLineRoot, p);
+    Settle(lines, pLineRoot, p);
 }
 
 void CPendingIndex::Erase(LineSegment* p)
 {
-    EraseFrom<ListTree>(m_pRoot, p);
-    EraseFrom<LineTree>(LineRoot(p->y + p->dy), p);
+    EraseFrom(ListTree{m_pSlots}, m_pRoot, p);
+    EraseFrom(LineTree{m_pSlots}, LineRoot(p->y + p->dy), p);
+    Slot(p).nNextFree = m_nFirstFree;
+    m_nFirstFree = p->nSlot;
 }
 
 void CPendingIndex::UpdateX1(LineSegment* p)
 {
-    PullUp<ListTree>(p);
-    PullUp<LineTree>(p);
+    PullUp(ListTree{m_pSlots}, p);
+    PullUp(LineTree{m_pSlots}, p);
 }
 
 LineSegment* CPendingIndex::FindOnLine(int nY, const LineSegment* pHead) const
 {
+    const LineTree lines{m_pSlots};
     // A record of line nY searches nY + 1 (moving down) or nY - 1 (moving up).
     LineSegment* pBest = nullptr;
     for (const int dy : {+1, -1}) {
@@ -292,13 +370,13 @@ LineSegment* CPendingIndex::FindOnLine(int nY, const LineSegment* pHead) const
             continue;
         const unsigned nBit = dy > 0 ? 1u : 2u;
         const auto test = [dy](const LineSegment* p) { return p->dy == dy; };
-        const auto hopeful = [nBit](const LineSegment* p) {
-            return (p->nLineDirections & nBit) != 0;
+        const auto hopeful = [nBit](const SSlot& slot) {
+            return (slot.nLineDirections & nBit) != 0;
         };
-        LineSegment* pFound = FirstInLineSubtree(LineRoot(nY + dy), test, hopeful);
+        LineSegment* pFound = FirstInLineSubtree(lines, LineRoot(nY + dy), test, hopeful);
         if (pFound != nullptr && pFound == pHead)
-            pFound = FirstInLineAfter(pFound, test, hopeful);
-        if (pFound != nullptr && (pBest == nullptr || pFound->nOrder < pBest->nOrder))
+            pFound = FirstInLineAfter(lines, pFound, test, hopeful);
+        if (pFound != nullptr && (pBest == nullptr || Slot(pFound).nOrder < Slot(pBest).nOrder))
             pBest = pFound;
     }
     return pBest;
@@ -308,21 +386,22 @@ LineSegment* CPendingIndex::FindPending(const LineSegment* pAfter, int a, int b,
 {
     if (!HasLine(line))
         return nullptr;
+    const LineTree lines{m_pSlots};
     const auto test = [a, b](const LineSegment* p) { return a < p->x1 && p->x1 <= b; };
-    const auto hopeful = [a, b](const LineSegment* p) {
-        return p->nLineMaxX1 > a && p->nLineMinX1 <= b;
+    const auto hopeful = [a, b](const SSlot& slot) {
+        return slot.nLineMaxX1 > a && slot.nLineMinX1 <= b;
     };
     if (pAfter == nullptr)
-        return FirstInLineSubtree(LineRoot(line), test, hopeful);
-    return FirstInLineAfter(pAfter, test, hopeful);
+        return FirstInLineSubtree(lines, LineRoot(line), test, hopeful);
+    return FirstInLineAfter(lines, pAfter, test, hopeful);
 }
 
 void CPendingIndex::Label(LineSegment* p)
 {
-    const std::uint64_t nLow = p->pPrev != nullptr ? p->pPrev->nOrder : 0;
-    const std::uint64_t nHigh = p->pNext != nullptr ? p->pNext->nOrder : ~std::uint64_t{0};
+    const std::uint64_t nLow = p->pPrev != nullptr ? Slot(p->pPrev).nOrder : 0;
+    const std::uint64_t nHigh = p->pNext != nullptr ? Slot(p->pNext).nOrder : ~std::uint64_t{0};
     if (nHigh - nLow >= 2) {
-        p->nOrder = nLow + (nHigh - nLow) / 2;
+        Slot(p).nOrder = nLow + (nHigh - nLow) / 2;
         return;
     }
     // No room: a window of records around p, doubled until the labels around it leave each of
@@ -345,15 +424,15 @@ void CPendingIndex::Label(LineSegment* p)
             if (nCount == nBefore)
                 break;
         }
-        const std::uint64_t nFrom = pFirst->pPrev != nullptr ? pFirst->pPrev->nOrder : 0;
+        const std::uint64_t nFrom = pFirst->pPrev != nullptr ? Slot(pFirst->pPrev).nOrder : 0;
         const std::uint64_t nTo =
-            pLast->pNext != nullptr ? pLast->pNext->nOrder : ~std::uint64_t{0};
+            pLast->pNext != nullptr ? Slot(pLast->pNext).nOrder : ~std::uint64_t{0};
         const std::uint64_t nGap = (nTo - nFrom) / (nCount + 1);
         if (nGap >= nWant || (pFirst->pPrev == nullptr && pLast->pNext == nullptr)) {
             std::uint64_t nOrder = nFrom;
             for (LineSegment* q = pFirst;; q = q->pNext) {
                 nOrder += nGap;
-                q->nOrder = nOrder;
+                Slot(q).nOrder = nOrder;
                 if (q == pLast)
                     return;
             }

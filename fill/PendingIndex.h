@@ -15,23 +15,33 @@
 // grows to kBuildAt records and drops it when the list shrinks below kDropBelow.
 #pragma once
 
+#include "fill/FillAllocator.h"
 #include "fill/LineSegment.h"
 
 #include <cstddef>
+#include <cstdint>
 
 class CPendingIndex {
 public:
     static constexpr unsigned kBuildAt = 96;
     static constexpr unsigned kDropBelow = 32;
 
+    CPendingIndex() = default;
+    ~CPendingIndex();
+    CPendingIndex(const CPendingIndex&) = delete;
+    CPendingIndex& operator=(const CPendingIndex&) = delete;
+
     // An index for records whose lines to search lie in nFirstLine .. nFirstLine + nLines - 1,
-    // with ppLineRoots (nLines entries, null) as the roots of the per-line trees.
-    void Reset(LineSegment** ppLineRoots, int nFirstLine, std::size_t nLines);
+    // with ppLineRoots (nLines entries, null) as the roots of the per-line trees; the places of
+    // records in the trees are kept in a table from allocator.
+    void Reset(const FillAllocator& allocator, LineSegment** ppLineRoots, int nFirstLine,
+               std::size_t nLines);
 
     // The index is built: every pending record is in it, and every change of the list goes
     // through it.
     bool IsBuilt() const { return m_bBuilt; }
-    // Builds it over the list from pHead, or drops it (the list stays as it is).
+    // Builds it over the list from pHead (not when its table cannot be had), or drops it (the
+    // list stays as it is).
     void Build(LineSegment* pHead);
     void Drop(LineSegment* pHead);
 
@@ -39,8 +49,9 @@ public:
     LineSegment* FindFirstAtLeast(int nX1) const;
     // The last record in list order, or null.
     LineSegment* Last() const;
-    // Adds p, just linked into the list in front of pAt (null: at the end).
-    void Insert(LineSegment* p, LineSegment* pAt);
+    // Adds p, just linked into the list from pHead in front of pAt (null: at the end). When the
+    // table cannot grow the index is dropped instead, and the list is walked from then on.
+    void Insert(LineSegment* p, LineSegment* pAt, LineSegment* pHead);
     // Takes p out; its list links are not touched.
     void Erase(LineSegment* p);
     // p's x1 changed in place.
@@ -52,18 +63,45 @@ public:
     // from a start column in a < x1 <= b, or null. pAfter, if given, will search line.
     LineSegment* FindPending(const LineSegment* pAfter, int a, int b, int line) const;
 
+    // A record's place in the trees.
+    struct SSlot {
+        LineSegment* pLeft;
+        LineSegment* pRight;
+        LineSegment* pParent;
+        LineSegment* pLineLeft;
+        LineSegment* pLineRight;
+        LineSegment* pLineParent;
+        std::uint64_t nOrder; // grows along the list
+        int nMaxX1;           // the largest x1 in the subtree of the whole list's tree
+        int nLineMinX1;       // the least and largest x1 in the subtree of the line's tree
+        int nLineMaxX1;
+        unsigned nPriority;
+        unsigned nLineDirections; // 1: the line subtree holds a record with dy +1, 2: one with -1
+        std::uint32_t nNextFree;  // free slots: the next free one
+    };
+
 private:
     LineSegment*& LineRoot(int line) const;
     bool HasLine(int line) const;
+    SSlot& Slot(const LineSegment* p) const { return m_pSlots[p->nSlot]; }
     // Gives p, just linked into the list, an order label between its neighbours'.
-    static void Label(LineSegment* p);
+    void Label(LineSegment* p);
     // Hangs p, labelled, into both trees in front of pAt (null: at the end).
     void Hang(LineSegment* p, LineSegment* pAt);
+    // A free slot for p; false when the table cannot grow.
+    bool TakeSlot(LineSegment* p);
+    // Room for nSlots slots, those in use kept; false when it cannot be had.
+    bool Reserve(std::size_t nSlots);
 
+    FillAllocator m_allocator{};
     LineSegment* m_pRoot = nullptr;
     LineSegment** m_ppLineRoots = nullptr;
     int m_nFirstLine = 0;
     std::size_t m_nLines = 0;
+    SSlot* m_pSlots = nullptr;
+    std::size_t m_nCapacity = 0;
+    std::size_t m_nUsed = 0;                 // slots handed out at least once
+    std::uint32_t m_nFirstFree = 0xFFFFFFFF; // the first free slot given back, or none
     unsigned m_nSeed = 0x9E3779B9u; // priorities: a xorshift sequence, the same on every run
     bool m_bBuilt = false;
 };

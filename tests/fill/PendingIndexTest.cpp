@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <random>
 #include <vector>
@@ -18,7 +20,7 @@ public:
 
     CListWithIndex() : m_roots(kLines, nullptr)
     {
-        m_index.Reset(m_roots.data(), kFirstLine, kLines);
+        m_index.Reset(HeapFillAllocator(), m_roots.data(), kFirstLine, kLines);
         m_index.Build(nullptr);
     }
 
@@ -66,11 +68,13 @@ public:
             pBefore->pNext = p;
         else
             m_pHead = p;
-        m_index.Insert(p, pAt);
+        if (m_index.IsBuilt())
+            m_index.Insert(p, pAt, m_pHead);
     }
     void Remove(LineSegment* p)
     {
-        m_index.Erase(p);
+        if (m_index.IsBuilt())
+            m_index.Erase(p);
         if (p->pPrev != nullptr)
             p->pPrev->pNext = p->pNext;
         else
@@ -92,6 +96,8 @@ public:
             all.push_back(p);
         return all;
     }
+
+    LineSegment** Roots() { return m_roots.data(); }
 
     CPendingIndex m_index;
     LineSegment* m_pHead = nullptr;
@@ -179,6 +185,33 @@ TEST(PendingIndex, BuiltOverAListAndDropped)
             EXPECT_EQ(list.m_index.FindOnLine(nY, list.m_pHead), list.WalkOnLine(nY)) << nY;
         EXPECT_EQ(list.m_index.Last(), list.Last());
     }
+}
+
+// An index whose table cannot grow is dropped, and the list it leaves is the list walked.
+TEST(PendingIndex, DroppedWhenItsTableCannotGrow)
+{
+    struct SLimit {
+        int nLeft = 1; // the first table only
+    } limit;
+    const FillAllocator failing = {[](void* pContext, std::size_t nBytes) -> void* {
+                                       auto* pLimit = static_cast<SLimit*>(pContext);
+                                       return pLimit->nLeft-- > 0 ? std::calloc(1, nBytes)
+                                                                  : nullptr;
+                                   },
+                                   [](void*, void* pBlock) { std::free(pBlock); }, &limit};
+    CListWithIndex list;
+    list.m_index.Reset(failing, list.Roots(), CListWithIndex::kFirstLine, CListWithIndex::kLines);
+    list.m_index.Build(nullptr);
+    ASSERT_TRUE(list.m_index.IsBuilt());
+    std::mt19937 rng(83);
+    for (int i = 0; i < 40 && list.m_index.IsBuilt(); ++i)
+        list.Push(int(rng() % 50), 60, int(rng() % 10), 1);
+    EXPECT_FALSE(list.m_index.IsBuilt()) << "the first table holds 16 records";
+    std::vector<LineSegment*> pending = list.Pending();
+    EXPECT_EQ(pending.size(), 17u);
+    EXPECT_TRUE(
+        std::is_sorted(pending.begin(), pending.end(),
+                       [](const LineSegment* a, const LineSegment* b) { return a->x1 < b->x1; }));
 }
 
 } // namespace
