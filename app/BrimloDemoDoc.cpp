@@ -61,19 +61,24 @@ BOOL CBrimloDemoDoc::OnOpenDocument(LPCTSTR lpszPathName)
     CBitmap* pOld = dc.SelectObject(&m_bitmap);
     if (pOld == nullptr)
         return TRUE;
-    if (m_bitmapCopy.CreateCompatibleBitmap(&dc, bm.bmWidth, bm.bmHeight)) {
-        CDC dcCopy;
-        CBitmap* pOldCopy =
-            dcCopy.CreateCompatibleDC(&dc) ? dcCopy.SelectObject(&m_bitmapCopy) : nullptr;
-        const BOOL bCopied =
-            pOldCopy != nullptr && dcCopy.BitBlt(0, 0, bm.bmWidth, bm.bmHeight, &dc, 0, 0, SRCCOPY);
-        if (pOldCopy != nullptr)
-            dcCopy.SelectObject(pOldCopy);
-        if (!bCopied)
-            m_bitmapCopy.DeleteObject();
-    }
+    // A copy left with blank pixels would replace the picture at the first click: without a
+    // complete copy there is none.
+    if (m_bitmapCopy.CreateCompatibleBitmap(&dc, bm.bmWidth, bm.bmHeight) && !FillCopy(dc, bm))
+        m_bitmapCopy.DeleteObject();
     dc.SelectObject(pOld);
     return TRUE;
+}
+
+BOOL CBrimloDemoDoc::FillCopy(CDC& dcPicture, const BITMAP& bm)
+{
+    CDC dcCopy;
+    CBitmap* pOldCopy =
+        dcCopy.CreateCompatibleDC(&dcPicture) ? dcCopy.SelectObject(&m_bitmapCopy) : nullptr;
+    const BOOL bCopied = pOldCopy != nullptr &&
+                         dcCopy.BitBlt(0, 0, bm.bmWidth, bm.bmHeight, &dcPicture, 0, 0, SRCCOPY);
+    if (pOldCopy != nullptr)
+        dcCopy.SelectObject(pOldCopy);
+    return bCopied;
 }
 
 CBrimloDemoDoc::SaveResult CBrimloDemoDoc::SavePicture(LPCTSTR lpszPathName)

@@ -6,6 +6,8 @@
 #include "platform/afx/Bitmap.h"
 #include "platform/ui/Document.h"
 
+class CDC;
+
 class CBrimloDemoDoc : public CDocument {
 public:
     static const CRuntimeClass s_runtimeClass;
@@ -35,6 +37,11 @@ public:
 
     CBitmap m_bitmap;
     CBitmap m_bitmapCopy;
+
+protected:
+    // Copies the picture selected into dcPicture into m_bitmapCopy through a second context;
+    // FALSE when the context, the selection or the blit fails (the copy is then incomplete).
+    virtual BOOL FillCopy(CDC& dcPicture, const BITMAP& bm);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -67,7 +67,7 @@ sleep 0.5
 xdotool key x
 for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$program_pid" 2>/dev/null && fail "File > Exit did not end the program"
-wait "$program_pid" || fail "the program ended with status $?"
+wait "$program_pid" || fail "the program ended with status $?: $(tail -n 40 "$work/program.log")"
 grep -q "$(realpath "$picture")" "$XDG_CONFIG_HOME/Local AppWizard-Generated Applications/BrimloDemo.conf" ||
     fail "the recent-file list does not hold the picture"
 echo "Ctrl+N and File > Exit work; the recent-file list was written"

@@ -99,6 +99,13 @@ QAction* FindAction(QMenuBar* pBar, UINT nID, QMenu** ppMenu)
     return nullptr;
 }
 
+// A document whose copy of the picture cannot be filled (its second context, selection or blit
+// fails).
+class CCopyFailingDoc : public CBrimloDemoDoc {
+protected:
+    BOOL FillCopy(CDC& /*dcPicture*/, const BITMAP& /*bm*/) override { return FALSE; }
+};
+
 } // namespace
 
 class AppTest : public QObject {
@@ -443,6 +450,20 @@ private slots:
         QCOMPARE(bm.bmWidth, section.dsBm.bmWidth);
         QCOMPARE(bm.bmHeight, section.dsBm.bmHeight);
         QCOMPARE(Pixels(pDoc->m_bitmapCopy), Pixels(pDoc->m_bitmap));
+    }
+
+    void aCopyThatCannotBeFilledIsReleasedAndTheOpenStillSucceeds()
+    {
+        const SIZE_T nObjects = GdiObjectCount();
+        const SIZE_T nContexts = DeviceContextCount();
+        {
+            CCopyFailingDoc doc;
+            QVERIFY(doc.OnOpenDocument(m_picture.c_str()));
+            QVERIFY(doc.m_bitmap.m_hObject != nullptr);
+            QCOMPARE(doc.m_bitmapCopy.m_hObject, static_cast<HGDIOBJ>(nullptr));
+            QCOMPARE(DeviceContextCount(), nContexts);
+        }
+        QCOMPARE(GdiObjectCount(), nObjects);
     }
 
     void theAboutBoxEndsWithOkEnterEscapeAndTheCloseBox()
