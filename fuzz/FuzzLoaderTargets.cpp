@@ -77,9 +77,12 @@ std::string LoadAndMakeSection(const char* pszPath)
         return "the section LoadBitmapFile returned cannot be described";
     if (ds.dsBm.bmWidth != dib.GetWidth() || std::abs(ds.dsBm.bmHeight) != dib.GetHeight())
         return "the section and the object differ in size";
+    // The GDI may refuse the header the file gave (more than one plane, say), but a failed call
+    // leaves the object as it was.
+    const BITMAPINFOHEADER* pHeader = dib.m_pInfoHeader;
     const CGdiObjectOwner again(dib.CreateSectionBitmap());
-    if (!again && dib.HasRows() && GetLastError() != ERROR_NOT_ENOUGH_MEMORY)
-        return "CreateSectionBitmap refused the picture LoadBitmapFile loaded";
+    if (!again && (dib.m_pInfoHeader != pHeader || dib.m_hDib == nullptr))
+        return "a failed CreateSectionBitmap changed the object";
     return {};
 }
 

@@ -19,6 +19,7 @@ while [[ $# -gt 0 ]]; do
 done
 [[ ${#targets[@]} -eq 0 ]] && targets=(loader load-bitmap-file attach fill)
 
+scripts/setup.sh --fuzz
 jobs=$(nproc)
 (( jobs > 6 )) && jobs=6
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DBRIMLO_FUZZ=ON -DBRIMLO_TESTS=OFF -DBRIMLO_UI=OFF \

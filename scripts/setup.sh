@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever the build and the tests need and this machine lacks.
-# Usage: scripts/setup.sh [--ui]   (--ui adds the desktop program's packages)
+# Usage: scripts/setup.sh [--ui] [--fuzz]   (--ui adds the desktop program's packages, --fuzz
+#        clang and libFuzzer for scripts/fuzz.sh)
 set -euo pipefail
 
 packages=(cmake g++ make libgtest-dev libgmock-dev)
-if [[ "${1:-}" == "--ui" ]]; then
-    packages+=(qt6-base-dev libx11-dev fonts-dejavu-core xvfb xdotool x11-apps imagemagick)
-fi
+for option in "$@"; do
+    case "$option" in
+    --ui) packages+=(qt6-base-dev libx11-dev fonts-dejavu-core xvfb xdotool x11-apps imagemagick) ;;
+    --fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
+    esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

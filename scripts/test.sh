@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: first the whole suite under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then again in the normal build. The desktop
+# AddressSanitizer and UndefinedBehaviorSanitizer, then a bounded run of every fuzz target (about
+# 25 s each, scripts/fuzz.sh), then the whole suite again in the normal build. The desktop
 # program's Qt tests run on the offscreen platform, its end-to-end test on a private Xvfb display.
 # Prints what a person reads: the compiler's warnings and errors, failing tests with their output,
 # skipped tests with the reason, and ctest's summaries; the whole logs stay in BUILD/configure.log,
@@ -52,6 +53,10 @@ run_tests() {
 echo "== The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan)"
 build build-asan -DBRIMLO_SANITIZE=ON -DBRIMLO_BENCH=OFF
 run_tests build-asan
+
+echo
+echo "== Every fuzz target for 25 s from its kept corpus (build-fuzz)"
+scripts/fuzz.sh --seconds 25
 
 echo
 echo "== The whole suite in the normal build (build)"
