@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The real program on a real X server (Xvfb, no window manager): it opens a window titled after
-# the picture that shows the picture at 2X from the view's top-left margin, takes Ctrl+N and
-# leaves through File > Exit with status 0, writing the recent-file list to its settings.
-# Usage: window.sh BRIMLODEMO PICTURE.bmp   (exit 77 when Xvfb, xdotool or ImageMagick is missing)
+# the picture that shows the picture at 2X from the view's top-left margin; in slow-draw mode an
+# Esc key held down (read from the X server while no events are handled) stops a fill and
+# closes nothing; it takes Ctrl+N and leaves through File > Exit with status 0, writing the
+# recent-file list to its settings.
+# Usage: window.sh BRIMLODEMO PICTURE.bmp   (exit 77 when Xvfb, xdotool or ImageMagick is missing;
+# KEEP_E2E=folder keeps the screenshots there)
 set -euo pipefail
 program=$1
 picture=$2
@@ -58,8 +61,33 @@ differ=$(compare -metric AE "$work/shown.png" "$work/wanted.png" null: 2>&1 || t
 [[ "$differ" == 0 ]] || fail "$differ of 90000 pixels differ from the picture at 2X"
 echo "picture at 2X found at ($dx, $dy) in the window"
 
-# Ctrl+N makes the document new (the picture stays); File > Exit ends the program.
+# Slow draw polls Esc from the X server while it fills, with no events handled: held down before
+# the click, it stops the fill of the ring's white inside at its first run. Released, the same
+# click fills all of it; the Esc presses that were queued meanwhile close nothing.
 xdotool windowfocus --sync "$window"
+red_in_ring() {
+    xwd -id "$window" -silent | convert xwd:- -crop 60x60+$((dx + 290))+$((dy + 210)) +repage \
+        -fill black +opaque red -fill white -opaque red -format "%[fx:round(mean*w*h)]" info:
+}
+[[ $(red_in_ring) == 0 ]] || fail "the ring's inside is not white to begin with"
+xdotool key --window "$window" alt+o
+sleep 0.5
+xdotool key s
+sleep 0.5
+xdotool mousemove --window "$window" $((dx + 320)) $((dy + 240))
+xdotool keydown Escape
+xdotool click 1
+sleep 1
+xdotool keyup Escape
+stopped=$(red_in_ring)
+(( stopped < 600 )) || fail "Esc held down did not stop the slow fill ($stopped of 3600 pixels red)"
+xdotool click 1
+for _ in $(seq 100); do (( $(red_in_ring) == 3600 )) && break; sleep 0.2; done
+(( $(red_in_ring) == 3600 )) || fail "the slow fill without Esc did not fill the ring's inside"
+kill -0 "$program_pid" 2>/dev/null || fail "the program ended after Esc"
+echo "Esc stopped a slow fill ($stopped of 3600 pixels red); without it the fill completes"
+
+# Ctrl+N makes the document new (the picture stays); File > Exit ends the program.
 xdotool key --window "$window" ctrl+n
 timeout 10 xdotool search --sync --name "^Untitled - BrimloDemo\$" >/dev/null || fail "Ctrl+N did not make the document new"
 xdotool key --window "$window" alt+f
