@@ -3,6 +3,8 @@
 #include "dib/DibData.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -141,7 +143,8 @@ void PutAbsoluteRun(std::vector<BYTE>& out, const BYTE* pRow, LONG x, LONG n, WO
 // Closes a file descriptor and removes the temporary file unless it was committed.
 class CTempFile {
 public:
-    explicit CTempFile(std::string path) : m_path(std::move(path)) {}
+    // The file will be named prefix followed by 16 hexadecimal digits.
+    explicit CTempFile(std::string prefix) : m_prefix(std::move(prefix)) {}
     CTempFile(const CTempFile&) = delete;
     CTempFile& operator=(const CTempFile&) = delete;
     ~CTempFile()
@@ -154,11 +157,29 @@ public:
         errno = nSavedErrno;
     }
 
+    // Creates the file under a name no other file has. It is opened with mode 0666, so that a new
+    // file ends with the mode the umask gives, as every program's new files do.
     bool Create()
     {
-        m_fd = ::mkstemp(m_path.data());
-        m_bCreated = m_fd >= 0;
-        return m_bCreated;
+        std::uint64_t n = static_cast<std::uint64_t>(
+                              std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                          (static_cast<std::uint64_t>(::getpid()) << 40) ^
+                          reinterpret_cast<std::uintptr_t>(this);
+        for (int nTry = 0; nTry < 100; ++nTry) {
+            n = n * 6364136223846793005ull + 1442695040888963407ull;
+            char suffix[17];
+            std::snprintf(suffix, sizeof(suffix), "%016llx", static_cast<unsigned long long>(n));
+            const std::string path = m_prefix + suffix;
+            m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (m_fd >= 0) {
+                m_path = path;
+                m_bCreated = true;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
     }
 
     bool WriteAll(const BYTE* p, std::size_t cb)
@@ -176,22 +197,18 @@ public:
         return true;
     }
 
-    // Gives the file the owner, group and mode of the file it replaces, or the mode a new file
-    // gets (0666 less the umask; mkstemp makes it private), flushes it to the disk and closes
-    // it. An owner that cannot be given (only root may) is left as it is.
+    // Gives the file the owner, group and mode of the file it replaces (a new file keeps the
+    // mode it was created with), flushes it to the disk and closes it. An owner that cannot be
+    // given (only root may) is left as it is.
     bool Finish(const struct stat* pReplaced)
     {
-        mode_t mode = 0;
         if (pReplaced != nullptr) {
             if (pReplaced->st_uid != ::geteuid() || pReplaced->st_gid != ::getegid())
                 static_cast<void>(::fchown(m_fd, pReplaced->st_uid, pReplaced->st_gid));
-            mode = pReplaced->st_mode & 07777;
-        } else {
-            const mode_t umask = ::umask(0); // read, and put back at once
-            ::umask(umask);
-            mode = 0666 & ~umask;
+            if (::fchmod(m_fd, pReplaced->st_mode & 07777) != 0)
+                return false;
         }
-        if (::fchmod(m_fd, mode) != 0 || ::fsync(m_fd) != 0)
+        if (::fsync(m_fd) != 0)
             return false;
         const int fd = m_fd;
         m_fd = -1;
@@ -207,6 +224,7 @@ public:
     }
 
 private:
+    std::string m_prefix;
     std::string m_path;
     int m_fd = -1;
     bool m_bCreated = false;
@@ -494,7 +512,7 @@ BOOL CBitmapFileWriter::WriteFileReplacing(LPCTSTR pszPath, const void* pData, s
     }
     struct stat replaced {};
     const bool bReplaces = ::stat(pszPath, &replaced) == 0 && S_ISREG(replaced.st_mode);
-    CTempFile temp(folder + "." + name + ".tmp-XXXXXX");
+    CTempFile temp(folder + "." + name + ".tmp-");
     if (!temp.Create() || !temp.WriteAll(static_cast<const BYTE*>(pData), cb) ||
         !temp.Finish(bReplaces ? &replaced : nullptr) || !temp.RenameTo(pszPath))
         return FailWrite();

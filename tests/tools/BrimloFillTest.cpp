@@ -797,6 +797,19 @@ TEST_F(BrimloFillTool, OutThatExistsIsReplacedKeepingItsModeAndLinks)
     EXPECT_EQ(ReadBytes(target), expected);
     const std::vector<std::string> names{"fresh.bmp", "link.bmp", "script.bmp", "target.bmp"};
     EXPECT_EQ(m_folder.Entries(), names) << "no temporary file left";
+
+    // A new OUT gets the mode the caller's umask gives, as other programs' new files do.
+    for (const mode_t umask : {mode_t{022}, mode_t{077}}) {
+        const mode_t saved = ::umask(umask); // the child inherits it
+        const std::string out = Out("new-" + std::to_string(umask) + ".bmp");
+        const ProcessResult run = RunProgram(kTool, {in, out, "--seed", "15,12"});
+        ::umask(saved);
+        ASSERT_EQ(run.nExitCode, 0) << run.err;
+        char mode[8];
+        std::snprintf(mode, sizeof(mode), "%03o", static_cast<unsigned>(0666 & ~umask));
+        EXPECT_EQ(DescribeOnDisk(out),
+                  "file " + std::string(mode) + " " + std::to_string(expected.size()));
+    }
 }
 
 TEST_F(BrimloFillTool, OutThatIsADeviceNodeIsRefused)
