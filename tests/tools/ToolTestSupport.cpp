@@ -161,7 +161,8 @@ std::optional<FileHeader> ReadFileHeader(const Bytes& file)
         for (std::uint64_t i = 0; i < headers.nColors; ++i) {
             const std::size_t at =
                 static_cast<std::size_t>(headers.nHeaderEnd + i * headers.nEntrySize);
-            h.colors.push_back(RGBQUAD{file[at], file[at + 1], file[at + 2], file[at + 3]});
+            h.colors.push_back(RGBQUAD{file[at], file[at + 1], file[at + 2],
+                                       headers.nEntrySize == 4 ? file[at + 3] : BYTE{0}});
         }
     }
     return h;
