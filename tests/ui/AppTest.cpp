@@ -20,10 +20,12 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
 #include <QShortcut>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <unistd.h>
@@ -433,6 +435,23 @@ private slots:
         QVERIFY(pDoc->m_bitmap.GetBitmap(&bm) != 0);
         QCOMPARE(bm.bmWidth, 4);
         QCOMPARE(Frame(app)->GetWindowText(), CString("Untitled - BrimloDemo"));
+    }
+
+    void aFileDroppedOnTheWindowIsOpened()
+    {
+        CBrimloDemoApp app;
+        QVERIFY(Start(app, {m_picture}));
+        QWidget* pWindow = Widget(app.m_pMainWnd->m_hWnd);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(m_picture2))});
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(pWindow, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(pWindow, &drop);
+        QCOMPARE(Doc(app)->GetPathName(), CString(m_picture2));
+        QCOMPARE(Frame(app)->GetWindowText(), CString("blue.bmp - BrimloDemo"));
     }
 
     void aPaletteFileKeepsItsDepthAndTheCopyItsSize()
