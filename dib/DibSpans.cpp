@@ -2,6 +2,8 @@
 
 #include "platform/win32/PixelFormat.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -16,6 +18,8 @@
 // depth that divides 64 (1, 2, 4, 8, 16, 32). 24-bit pixels are compared one by one, an Equal
 // scan skipping twelve equal bytes at a time. Every scan first compares its first two pixels
 // directly: in narrow regions most runs end there, before a window would pay for its setup.
+// Long Equal scans skip 16 or 32 bytes at a time (SSE2, or AVX2 where the processor has it)
+// while every byte equals the value's, and look for the stop in 64-bit windows from there.
 
 namespace {
 
@@ -129,6 +133,49 @@ uint64_t StopLanes(uint64_t qwWindow, uint64_t qwPattern)
     return bEqual ? qwDiffers : qwDiffers ^ qwTops;
 }
 
+// Whole blocks of 32 bytes (16 with SSE2) whose bytes all equal those of qwBytes (a window of
+// the value in memory order), from nOrigin on to the right while a block ends by nEnd, or from
+// nLimit down to the left while one starts at nBegin or later; returns where the scan goes on.
+[[gnu::target("avx2")]] std::size_t SkipEqualAvx2(const BYTE* pRow, uint64_t qwBytes,
+                                                  std::size_t nFrom, std::size_t nBound,
+                                                  bool bRight)
+{
+    const __m256i pattern = _mm256_set1_epi64x(static_cast<long long>(qwBytes));
+    for (;;) {
+        if (bRight ? nBound - nFrom < 32 : nFrom - nBound < 32)
+            return nFrom;
+        const std::size_t nAt = bRight ? nFrom : nFrom - 32;
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pRow + nAt));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, pattern)) != -1)
+            return nFrom;
+        nFrom = bRight ? nFrom + 32 : nFrom - 32;
+    }
+}
+
+std::size_t SkipEqualSse2(const BYTE* pRow, uint64_t qwBytes, std::size_t nFrom, std::size_t nBound,
+                          bool bRight)
+{
+    const __m128i pattern = _mm_set1_epi64x(static_cast<long long>(qwBytes));
+    for (;;) {
+        if (bRight ? nBound - nFrom < 16 : nFrom - nBound < 16)
+            return nFrom;
+        const std::size_t nAt = bRight ? nFrom : nFrom - 16;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRow + nAt));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, pattern)) != 0xFFFF)
+            return nFrom;
+        nFrom = bRight ? nFrom + 16 : nFrom - 16;
+    }
+}
+
+// nFrom to nBound (right: nFrom <= nBound, left: nBound <= nFrom) in blocks of equal bytes.
+std::size_t SkipEqual(const BYTE* pRow, uint64_t qwBytes, std::size_t nFrom, std::size_t nBound,
+                      bool bRight)
+{
+    if (__builtin_cpu_supports("avx2"))
+        return SkipEqualAvx2(pRow, qwBytes, nFrom, nBound, bRight);
+    return SkipEqualSse2(pRow, qwBytes, nFrom, nBound, bRight);
+}
+
 // The first pixel of [nFirst, nLast] from the scan's start (nFirst to the right, nLast to the
 // left) that stops it, or -1. Reads only the bytes that hold pixels of the range; the windows
 // between the two ends are tested whole, without a range mask.
@@ -156,7 +203,13 @@ int ScanWindows(const BYTE* pRow, uint64_t qwPattern, int nFirst, int nLast)
         if (nByteEnd - nOrigin > kWindow) {
             if (const uint64_t qwStops = testEnd(nOrigin, kWindow))
                 return pixelAt(nOrigin, qwStops);
-            for (nOrigin += kWindow; nByteEnd - nOrigin > kWindow; nOrigin += kWindow) {
+            nOrigin += kWindow;
+            // Blocks that hold no stop end before the last window, whose bytes are all the range's.
+            if constexpr (bEqual)
+                if (nByteEnd - nOrigin > 64)
+                    nOrigin = SkipEqual(pRow, FromBigEndian(qwPattern), nOrigin, nByteEnd - kWindow,
+                                        true);
+            for (; nByteEnd - nOrigin > kWindow; nOrigin += kWindow) {
                 if (const uint64_t qwStops =
                         StopLanes<kBits, bEqual>(LoadWindow(pRow + nOrigin), qwPattern))
                     return pixelAt(nOrigin, qwStops);
@@ -169,7 +222,13 @@ int ScanWindows(const BYTE* pRow, uint64_t qwPattern, int nFirst, int nLast)
         if (nLimit - nByteBegin > kWindow) {
             if (const uint64_t qwStops = testEnd(nLimit - kWindow, kWindow))
                 return pixelAt(nLimit - kWindow, qwStops);
-            for (nLimit -= kWindow; nLimit - nByteBegin > kWindow; nLimit -= kWindow) {
+            nLimit -= kWindow;
+            // Blocks that hold no stop start after the first byte, which may hold other pixels.
+            if constexpr (bEqual)
+                if (nLimit - nByteBegin > 64)
+                    nLimit = SkipEqual(pRow, FromBigEndian(qwPattern), nLimit, nByteBegin + kWindow,
+                                       false);
+            for (; nLimit - nByteBegin > kWindow; nLimit -= kWindow) {
                 if (const uint64_t qwStops =
                         StopLanes<kBits, bEqual>(LoadWindow(pRow + nLimit - kWindow), qwPattern))
                     return pixelAt(nLimit - kWindow, qwStops);
@@ -180,8 +239,8 @@ int ScanWindows(const BYTE* pRow, uint64_t qwPattern, int nFirst, int nLast)
     }
 }
 
-// 24-bit pixels one by one, except that an Equal scan skips four equal pixels (12 bytes) at a
-// time. No pixel holds a value above 0xFFFFFF.
+// 24-bit pixels one by one, except that an Equal scan skips sixteen equal pixels (48 bytes), then
+// four (12 bytes), at a time. No pixel holds a value above 0xFFFFFF.
 template <bool bRight, bool bEqual>
 int Scan24(const BYTE* pRow, DWORD dwValue, int x, int nBound)
 {
@@ -194,12 +253,34 @@ int Scan24(const BYTE* pRow, DWORD dwValue, int x, int nBound)
         group[i + 2] = static_cast<BYTE>(dwValue >> 16);
     }
     const auto at = [pRow](int i) { return pRow + 3 * static_cast<std::size_t>(i); };
+    // Sixteen pixels (48 bytes) compared in three 16-byte steps.
+    BYTE block[48];
+    for (std::size_t i = 0; i < sizeof block; i += sizeof group)
+        std::memcpy(block + i, group, sizeof group);
+    const __m128i blocks[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 32))};
+    const auto equalBlock = [&blocks](const BYTE* p) {
+        __m128i same =
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), blocks[0]);
+        same = _mm_and_si128(
+            same,
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), blocks[1]));
+        same = _mm_and_si128(
+            same,
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)), blocks[2]));
+        return _mm_movemask_epi8(same) == 0xFFFF;
+    };
     for (int i = x;; bRight ? ++i : --i) {
         if constexpr (bEqual) {
             if constexpr (bRight) {
+                while (nBound - i >= 16 && equalBlock(at(i)))
+                    i += 16;
                 while (nBound - i >= 4 && std::memcmp(at(i), group, sizeof group) == 0)
                     i += 4;
             } else {
+                while (i - nBound >= 16 && equalBlock(at(i - 15)))
+                    i -= 16;
                 while (i - nBound >= 4 && std::memcmp(at(i - 3), group, sizeof group) == 0)
                     i -= 4;
             }
