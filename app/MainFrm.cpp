@@ -3,6 +3,7 @@
 #include "platform/ui/AfxRes.h"
 #include "res/Resource.h"
 
+#include <algorithm>
 #include <iterator>
 
 const CRuntimeClass CMainFrame::s_runtimeClass = {
@@ -15,6 +16,9 @@ ON_WM_CREATE()
 END_MESSAGE_MAP()
 
 namespace {
+
+constexpr int kCoordsPaneWidth = 50;
+constexpr LPCTSTR kWidestCoords = "4095, 4095";
 
 const UINT indicators[] = {
     ID_SEPARATOR, ID_INDICATOR_COORDS, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL,
@@ -44,6 +48,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     UINT nStyle = 0;
     int cxWidth = 0;
     m_wndStatusBar.GetPaneInfo(nIndex, nID, nStyle, cxWidth);
-    m_wndStatusBar.SetPaneInfo(nIndex, nID, nStyle, 50);
+    // 50 pixels, or wider where the bar's font needs more to show the largest coordinates a
+    // picture of up to 4096 pixels a side gives.
+    const int cxCoords = std::max(kCoordsPaneWidth, m_wndStatusBar.TextWidth(kWidestCoords));
+    m_wndStatusBar.SetPaneInfo(nIndex, nID, nStyle, cxCoords);
     return 0;
 }

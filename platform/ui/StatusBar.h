@@ -46,6 +46,9 @@ public:
     // The pane's rectangle in the bar's client coordinates.
     void GetItemRect(int nIndex, LPRECT lpRect) const;
 
+    // The width in pixels that the text takes in the bar's font.
+    int TextWidth(LPCTSTR lpszText) const;
+
     // Runs the panes' update handlers through pTarget; panes without one are disabled.
     virtual void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler);
 
@@ -60,7 +63,6 @@ private:
     };
     friend class CStatusBarWidget;
 
-    int TextWidth(LPCTSTR lpszText) const;
     void RepaintPanes(bool bNow);
 
     std::vector<CPane> m_panes;
