@@ -28,6 +28,8 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace {
@@ -393,10 +395,12 @@ private slots:
         UINT nStyle = 0;
         int cxWidth = 0;
         bar.GetPaneInfo(1, nID, nStyle, cxWidth);
-        QCOMPARE(cxWidth, 50);
+        // 50 pixels unless the bar's font needs more for the widest coordinates.
+        const int cxCoords = std::max(50, bar.TextWidth("4095, 4095"));
+        QCOMPARE(cxWidth, cxCoords);
         bar.SetPaneText(1, "1234, 5678", TRUE);
         bar.GetPaneInfo(1, nID, nStyle, cxWidth);
-        QCOMPARE(cxWidth, 50); // whatever the text
+        QCOMPARE(cxWidth, cxCoords); // whatever the text
         bar.SetPaneText(1, "0,0", TRUE);
 
         CFakeKeys keys;

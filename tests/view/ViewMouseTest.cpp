@@ -17,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -55,10 +54,10 @@ public:
     CBrimloDemoDoc& Doc() { return *m_pView->GetDocument(); }
     QWidget* Client() { return CQtWindowBackend::Installed()->Find(m_pView->m_hWnd)->pClient; }
     QWidget* FrameWidget() { return CQtWindowBackend::Installed()->Find(m_pFrame->m_hWnd)->pOuter; }
-    CStatusBar& StatusBar() { return m_pFrame->m_wndStatusBar; }
-    CString CoordinatePane()
+    CString CoordinatePane() const
     {
-        return StatusBar().GetPaneText(StatusBar().CommandToIndex(ID_INDICATOR_COORDS));
+        CStatusBar& bar = m_pFrame->m_wndStatusBar;
+        return bar.GetPaneText(bar.CommandToIndex(ID_INDICATOR_COORDS));
     }
     void Command(UINT nID) { m_pFrame->SendMessage(WM_COMMAND, nID, 0); }
 
@@ -166,20 +165,6 @@ private slots:
             // Column 20 is a region of its own: the seed is exactly the pixel the pane names.
             QCOMPARE(app.Pixel(20, 7), x == 20 ? kRed : kBlack);
         }
-    }
-
-    // The coordinate pane is 50 pixels wide unless its font needs more for "4095, 4095".
-    void coordinatePaneFitsTheWidestText()
-    {
-        CRunningApp app(m_white);
-        QVERIFY(app.IsReady());
-        CStatusBar& bar = app.StatusBar();
-        UINT nID = 0;
-        UINT nStyle = 0;
-        int cxWidth = 0;
-        bar.GetPaneInfo(bar.CommandToIndex(ID_INDICATOR_COORDS), nID, nStyle, cxWidth);
-        QCOMPARE(cxWidth, std::max(50, bar.TextWidth("4095, 4095")));
-        qInfo("coordinate pane: %d pixels", cxWidth);
     }
 
     // A move of 1 pixel before the release is still a click, which fills; 2 pixels right start a
