@@ -9,11 +9,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 namespace {
 
 constexpr COLORREF kNoColor = 0xFFFFFFFF;
 constexpr DWORD kNoValue = 0xFFFFFFFF;
+// The most the wide pattern rows may take.
+constexpr std::size_t kMaxWideBytes = std::size_t{16} << 20;
 
 // One run of a row painted through the row's mask byte, with one value or a pattern row (whose
 // pixels of 0xFFFFFFFF leave the picture as it is), for a depth fixed at compile time.
@@ -24,15 +27,101 @@ struct SRowPaint {
     DWORD dwValue;
     const DWORD* pPatternRow; // null: dwValue everywhere
     int nPatternWidth;
+    const BYTE* pWideRow;    // the pattern row as bytes, repeated to nWideWidth pixels, or null
+    const BYTE* pWideOpaque; // bits set under the pixels it paints
+    int nWideWidth;
+
+    // The mask byte spread over a group of eight pixels' bits.
+    template <unsigned nBits>
+    void GroupMask(BYTE (&mask)[nBits]) const
+    {
+        for (int i = 0; i < 8; ++i) {
+            if (nMaskRow & (0x80u >> i))
+                WritePixelValue(mask, static_cast<std::size_t>(i), nBits, PixelMask(nBits));
+        }
+    }
+
+    template <unsigned nBits>
+    void PatternPixel(int x) const
+    {
+        const DWORD dwPixel = pPatternRow[x % nPatternWidth];
+        if ((nMaskRow & (0x80u >> (x & 7))) != 0 && dwPixel != kNoValue)
+            WritePixelValue(pRow, static_cast<std::size_t>(x), nBits, dwPixel);
+    }
+
+    // The pattern through the mask, whole groups of eight pixels merged from the wide row.
+    template <unsigned nBits>
+    void PatternGroups() const
+    {
+        const int nGroupsFrom = (x1 + 7) / 8;
+        const int nGroupsTo = (x2 + 1) / 8;
+        if (nGroupsFrom >= nGroupsTo) {
+            for (int x = x1; x <= x2; ++x)
+                PatternPixel<nBits>(x);
+            return;
+        }
+        for (int x = x1; x < 8 * nGroupsFrom; ++x)
+            PatternPixel<nBits>(x);
+        BYTE mask[nBits] = {};
+        GroupMask<nBits>(mask);
+        int nOffset = (8 * nGroupsFrom) % nWideWidth;
+        for (int g = nGroupsFrom; g < nGroupsTo; ++g) {
+            BYTE* p = pRow + static_cast<std::size_t>(g) * nBits;
+            const std::size_t nFrom = static_cast<std::size_t>(nOffset) / 8 * nBits;
+            for (unsigned k = 0; k < nBits; ++k) {
+                const unsigned nPaint = mask[k] & pWideOpaque[nFrom + k];
+                p[k] = static_cast<BYTE>((p[k] & ~nPaint) | (pWideRow[nFrom + k] & nPaint));
+            }
+            nOffset += 8;
+            if (nOffset == nWideWidth)
+                nOffset = 0;
+        }
+        for (int x = 8 * nGroupsTo; x <= x2; ++x)
+            PatternPixel<nBits>(x);
+    }
+
+    // One value through the mask: the pixels before and after whole groups of eight one by one,
+    // each group of eight (nBits bytes, byte-aligned at every depth) merged under the mask byte
+    // spread over its pixels' bits.
+    template <unsigned nBits>
+    void MaskedRun() const
+    {
+        const auto onePixel = [this](int x) {
+            if (nMaskRow & (0x80u >> (x & 7)))
+                WritePixelValue(pRow, static_cast<std::size_t>(x), nBits, dwValue);
+        };
+        const int nGroupsFrom = (x1 + 7) / 8;
+        const int nGroupsTo = (x2 + 1) / 8; // one past the last whole group
+        if (nGroupsFrom >= nGroupsTo) {
+            for (int x = x1; x <= x2; ++x)
+                onePixel(x);
+            return;
+        }
+        for (int x = x1; x < 8 * nGroupsFrom; ++x)
+            onePixel(x);
+        BYTE group[nBits] = {};
+        BYTE mask[nBits] = {};
+        for (int i = 0; i < 8; ++i)
+            WritePixelValue(group, static_cast<std::size_t>(i), nBits, dwValue);
+        GroupMask<nBits>(mask);
+        for (int g = nGroupsFrom; g < nGroupsTo; ++g) {
+            BYTE* p = pRow + static_cast<std::size_t>(g) * nBits;
+            for (unsigned k = 0; k < nBits; ++k)
+                p[k] = static_cast<BYTE>((p[k] & ~mask[k]) | (group[k] & mask[k]));
+        }
+        for (int x = 8 * nGroupsTo; x <= x2; ++x)
+            onePixel(x);
+    }
 
     template <unsigned nBits>
     void Run() const
     {
         if (pPatternRow == nullptr) {
-            for (int x = x1; x <= x2; ++x) {
-                if (nMaskRow & (0x80u >> (x & 7)))
-                    WritePixelValue(pRow, static_cast<std::size_t>(x), nBits, dwValue);
-            }
+            MaskedRun<nBits>();
+            return;
+        }
+        if (pWideRow != nullptr) {
+            PatternGroups<nBits>();
             return;
         }
         int px = x1 % nPatternWidth;
@@ -57,8 +146,33 @@ BOOL CBrimlo::PreparePattern()
     for (int py = 0; py < m_nPatternHeight; ++py) {
         for (int px = 0; px < m_nPatternWidth; ++px) {
             const COLORREF cr = PatternColor(px, py);
-            *pValues++ =
+            pValues[static_cast<std::size_t>(py) * static_cast<std::size_t>(m_nPatternWidth) +
+                    static_cast<std::size_t>(px)] =
                 cr == kNoColor || cr == m_crPatternClear ? kNoValue : run.m_pDib->ColorToValue(cr);
+        }
+    }
+    // The wide rows, for groups of eight pixels at a time; a tile too large for them (or no
+    // memory for them) is painted from its values.
+    const unsigned nBits = run.m_pDib->GetBitCount();
+    const int nWideWidth = m_nPatternWidth / std::gcd(m_nPatternWidth, 8) * 8;
+    const std::size_t nRowBytes = static_cast<std::size_t>(nWideWidth) * nBits / 8;
+    if (nRowBytes * static_cast<std::size_t>(m_nPatternHeight) > kMaxWideBytes)
+        return TRUE;
+    BYTE* pWide = run.AllocateWideRows(nWideWidth, m_nPatternHeight, nRowBytes);
+    if (pWide == nullptr)
+        return TRUE;
+    BYTE* pOpaque = pWide + nRowBytes * static_cast<std::size_t>(m_nPatternHeight);
+    for (int py = 0; py < m_nPatternHeight; ++py) {
+        const DWORD* pRowValues =
+            pValues + static_cast<std::size_t>(py) * static_cast<std::size_t>(m_nPatternWidth);
+        BYTE* pBytes = pWide + static_cast<std::size_t>(py) * nRowBytes;
+        BYTE* pBits = pOpaque + static_cast<std::size_t>(py) * nRowBytes;
+        for (int x = 0; x < nWideWidth; ++x) {
+            const DWORD dwPixel = pRowValues[x % m_nPatternWidth];
+            if (dwPixel == kNoValue)
+                continue;
+            WritePixelValue(pBytes, static_cast<std::size_t>(x), nBits, dwPixel);
+            WritePixelValue(pBits, static_cast<std::size_t>(x), nBits, PixelMask(nBits));
         }
     }
     return TRUE;
@@ -92,11 +206,20 @@ void CBrimlo::PaintSpan(int x1, int x2, int y, DWORD dwValue)
     if (nMaskRow == 0)
         return;
     const DWORD* pPatternRow = nullptr;
-    if (run.m_pPatternValues != nullptr)
-        pPatternRow = run.m_pPatternValues + static_cast<std::size_t>(y % run.m_nPatternHeight) *
-                                                 static_cast<std::size_t>(run.m_nPatternWidth);
-    const SRowPaint paint{dib.GetRow(y),      x1, x2, nMaskRow, dwValue, pPatternRow,
-                          run.m_nPatternWidth};
+    const BYTE* pWideRow = nullptr;
+    const BYTE* pWideOpaque = nullptr;
+    if (run.m_pPatternValues != nullptr) {
+        const std::size_t nPatternY = static_cast<std::size_t>(y % run.m_nPatternHeight);
+        pPatternRow =
+            run.m_pPatternValues + nPatternY * static_cast<std::size_t>(run.m_nPatternWidth);
+        if (run.m_pWideRows != nullptr) {
+            pWideRow = run.m_pWideRows + nPatternY * run.m_nWideRowBytes;
+            pWideOpaque = run.m_pWideOpaque + nPatternY * run.m_nWideRowBytes;
+        }
+    }
+    const SRowPaint paint{
+        dib.GetRow(y),       x1,       x2,          nMaskRow,        dwValue, pPatternRow,
+        run.m_nPatternWidth, pWideRow, pWideOpaque, run.m_nWideWidth};
     switch (dib.GetBitCount()) {
     case 1: paint.Run<1>(); break;
     case 2: paint.Run<2>(); break;

@@ -49,7 +49,8 @@ bool ForEachWord(std::size_t nFirst, std::size_t nLast, Visit visit)
 
 CFillRun::CFillRun(CDibData& dib, const FillAllocator& allocator)
     : m_pDib(&dib), m_records(allocator), m_allocator(allocator), m_lineIndex(allocator),
-      m_handled(allocator), m_pendingRoots(allocator), m_patternValues(allocator)
+      m_handled(allocator), m_pendingRoots(allocator), m_patternValues(allocator),
+      m_wideRows(allocator)
 {}
 
 void CFillRun::SetRefresh(CBitmap* pBitmap, HWND hWnd)
@@ -109,6 +110,17 @@ DWORD* CFillRun::AllocatePatternValues(int nWidth, int nHeight)
     m_nPatternWidth = pValues != nullptr ? nWidth : 0;
     m_nPatternHeight = pValues != nullptr ? nHeight : 0;
     return pValues;
+}
+
+BYTE* CFillRun::AllocateWideRows(int nWideWidth, int nHeight, std::size_t nRowBytes)
+{
+    const std::size_t nBytes = nRowBytes * static_cast<std::size_t>(nHeight);
+    auto* pRows = static_cast<BYTE*>(m_wideRows.Allocate(2 * nBytes));
+    m_pWideRows = pRows;
+    m_pWideOpaque = pRows != nullptr ? pRows + nBytes : nullptr;
+    m_nWideWidth = pRows != nullptr ? nWideWidth : 0;
+    m_nWideRowBytes = pRows != nullptr ? nRowBytes : 0;
+    return pRows;
 }
 
 void CFillRun::MarkHandled(int xl, int xr, int y)

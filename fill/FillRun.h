@@ -40,6 +40,9 @@ public:
     // Room for the pattern tile as this picture's values (nWidth x nHeight, row by row); null
     // when memory cannot be had.
     DWORD* AllocatePatternValues(int nWidth, int nHeight);
+    // Room for the wide pattern rows below: nHeight rows of nRowBytes, twice; null when memory
+    // cannot be had (the pattern is then painted from its values alone).
+    BYTE* AllocateWideRows(int nWideWidth, int nHeight, std::size_t nRowBytes);
 
     // Marks or tests columns xl..xr of line y as handled; both lie inside the limits.
     void MarkHandled(int xl, int xr, int y);
@@ -81,6 +84,13 @@ public:
     // the picture's pixel as it is (transparent, or a colour the picture has no value for).
     const DWORD* m_pPatternValues = nullptr;
     int m_nPatternWidth = 0;
+    // The same rows as the picture's bytes, each repeated to m_nWideWidth pixels (a multiple of
+    // 8 and of the tile's width), then rows whose bits are set under the pixels the pattern
+    // paints; null when there are none.
+    const BYTE* m_pWideRows = nullptr;
+    const BYTE* m_pWideOpaque = nullptr;
+    int m_nWideWidth = 0;
+    std::size_t m_nWideRowBytes = 0;
     int m_nPatternHeight = 0;
 
     DWORD m_dwStandIn = 0; // stands in for the all-ones value during this fill
@@ -95,6 +105,7 @@ private:
     CScratchBlock m_handled;
     CScratchBlock m_pendingRoots;
     CScratchBlock m_patternValues;
+    CScratchBlock m_wideRows;
     std::uint64_t* m_pHandled = nullptr; // one bit per pixel of the limits, tracking mode only
     std::size_t m_nHandledWords = 0;     // words per line of m_pHandled
 };
