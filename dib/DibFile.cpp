@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -182,6 +183,9 @@ HBITMAP CDibData::LoadBitmapFile(LPCTSTR pszPath)
         }
     } catch (const CFileException&) {
         // The lock and the block are released by their owners on the way out.
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_OUTOFMEMORY);
         return nullptr;
     }
 

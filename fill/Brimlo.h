@@ -42,7 +42,8 @@ public:
     // Returns Filled, NothingToFill (seed outside the limits or the picture, a seed of the border's value, a
     // seed already of the fill value with no pattern loaded, a fill colour the picture cannot
     // hold with no pattern loaded), OutOfMemory (the part painted so far is written back unless
-    // the fill could not start) or Unreadable (pBitmap; the counters keep their values).
+    // the fill could not start; also when the final write-back fails, which leaves pBitmap as it
+    // was) or Unreadable (pBitmap; the counters keep their values).
     // With m_bSlowDraw set, the active window is repainted after every painted run and Esc stops
     // the fill within one segment (result 0, partial picture written back).
     int Fill(CBitmap* pBitmap, const RECT* pLimits, int x, int y, COLORREF crFill,

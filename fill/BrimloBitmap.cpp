@@ -23,8 +23,9 @@ int CBrimlo::Fill(CBitmap* pBitmap, const RECT* pLimits, int x, int y, COLORREF 
         if (m_bSlowDraw)
             run.SetRefresh(pBitmap, hActive);
         nResult = RunFill(run, pLimits, x, y, crFill, crBorder);
-        if (run.m_bPainted)
-            m_dib.CopyToBitmap(pBitmap);
+        // A write-back that fails (its memory ran out) leaves the bitmap as it was: not filled.
+        if (run.m_bPainted && !m_dib.CopyToBitmap(pBitmap) && nResult == Filled)
+            nResult = OutOfMemory;
     }
     m_dib.Destroy();
     return nResult;

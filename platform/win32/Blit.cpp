@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -30,7 +31,7 @@ bool InRange(LONG v, LONG nLimit) { return v >= 0 && v < nLimit; }
 
 BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,
                 int ySrc, int wSrc, int hSrc, DWORD rop)
-{
+try {
     DrawTarget target;
     if (!GetDrawTarget(hdcDest, target))
         return FALSE;
@@ -129,6 +130,10 @@ BOOL StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdc
         }
     }
     return TRUE;
+} catch (const std::bad_alloc&) {
+    // Memory for the platform's own bookkeeping ran out: the call fails as when its memory does.
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
 }
 
 BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop)

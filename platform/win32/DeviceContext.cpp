@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace {
@@ -103,7 +104,7 @@ bool GetDrawTarget(HDC hdc, DrawTarget& target)
 }
 
 HDC CreateCompatibleDC(HDC hdc)
-{
+try {
     if (hdc != nullptr && FindDC(hdc) == nullptr)
         return nullptr;
     DeviceContext dc;
@@ -113,7 +114,17 @@ HDC CreateCompatibleDC(HDC hdc)
     Hold(dc.hBitmap);
     Hold(dc.hPen);
     Hold(dc.hBrush);
-    return static_cast<HDC>(Contexts().Add(std::move(dc)));
+    const HGDIOBJ held[] = {dc.hBitmap, dc.hPen, dc.hBrush};
+    const auto hDC = static_cast<HDC>(Contexts().Add(std::move(dc)));
+    if (hDC == nullptr) {
+        for (HGDIOBJ h : held)
+            Release(h);
+    }
+    return hDC;
+} catch (const std::bad_alloc&) {
+    // Memory for the platform's own bookkeeping ran out: the call fails as when its memory does.
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
 }
 
 BOOL DeleteDC(HDC hdc)
@@ -363,7 +374,7 @@ BitmapObject* SelectedPaletteSection(HDC hdc)
 } // namespace
 
 UINT GetDIBColorTable(HDC hdc, UINT iStart, UINT cEntries, RGBQUAD* prgbq)
-{
+try {
     const BitmapObject* pBitmap = SelectedPaletteSection(hdc);
     if (pBitmap == nullptr || prgbq == nullptr)
         return 0;
@@ -373,6 +384,10 @@ UINT GetDIBColorTable(HDC hdc, UINT iStart, UINT cEntries, RGBQUAD* prgbq)
     const UINT nCount = std::min<UINT>(cEntries, static_cast<UINT>(colors.size()) - iStart);
     std::memcpy(prgbq, colors.data() + iStart, nCount * sizeof(RGBQUAD));
     return nCount;
+} catch (const std::bad_alloc&) {
+    // Memory for the platform's own bookkeeping ran out: the call fails as when its memory does.
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
 }
 
 UINT SetDIBColorTable(HDC hdc, UINT iStart, UINT cEntries, const RGBQUAD* prgbq)

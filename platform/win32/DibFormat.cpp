@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -92,7 +93,12 @@ bool ParseDibInfo(const BITMAPINFO* pbmi, bool bReadColors, DibFormat& fmt)
             std::memcpy(parsed.dwMask, dwMasks, sizeof dwMasks);
     }
     if (bReadColors && wBits <= 8) {
-        parsed.colors.resize(DibColorCount(bmih));
+        try {
+            parsed.colors.resize(DibColorCount(bmih));
+        } catch (const std::bad_alloc&) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return false;
+        }
         std::memcpy(parsed.colors.data(),
                     reinterpret_cast<const BYTE*>(pbmi) + DibColorTableOffset(bmih),
                     parsed.colors.size() * sizeof(RGBQUAD));

@@ -3,6 +3,7 @@
 #include "platform/win32/Gdi.h"
 
 #include "platform/win32/GdiState.h"
+#include "platform/win32/GlobalMemory.h"
 #include "platform/win32/HandleTable.h"
 #include "platform/win32/LastError.h"
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -231,7 +233,7 @@ HBITMAP AddBitmap(DibFormat format, bool bSection, const BITMAPINFOHEADER* pbmih
     GdiObject object;
     object.dwType = OBJ_BITMAP;
     const SIZE_T nBytes = std::max<SIZE_T>(format.ImageSize(), 1);
-    object.bitmap.pBits.reset(static_cast<BYTE*>(std::calloc(nBytes, 1)));
+    object.bitmap.pBits.reset(AllocatePlatformBytes(nBytes, true));
     if (!object.bitmap.pBits) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -257,7 +259,7 @@ HBITMAP MakeBitmapFromResource(UINT nID, bool bSection)
 
 HBITMAP CreateDIBSection(HDC /*hdc*/, const BITMAPINFO* pbmi, UINT usage, void** ppvBits,
                          HANDLE hSection, DWORD offset)
-{
+try {
     if (ppvBits != nullptr)
         *ppvBits = nullptr;
     DibFormat fmt;
@@ -276,10 +278,16 @@ HBITMAP CreateDIBSection(HDC /*hdc*/, const BITMAPINFO* pbmi, UINT usage, void**
     if (hBitmap != nullptr && ppvBits != nullptr)
         *ppvBits = FindBitmap(hBitmap)->pBits.get();
     return hBitmap;
+} catch (const std::bad_alloc&) {
+    // Memory for the platform's own bookkeeping ran out: the call fails as when its memory does.
+    if (ppvBits != nullptr)
+        *ppvBits = nullptr;
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
 }
 
 HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy)
-{
+try {
     const BitmapObject* pModel = nullptr;
     if (hdc != nullptr) {
         const DeviceContext* pDC = FindDC(hdc);
@@ -304,10 +312,14 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy)
     bmih.biHeight = fmt.bTopDown ? -cy : cy;
     bmih.biSizeImage = fmt.ImageSize();
     return AddBitmap(std::move(fmt), true, &bmih);
+} catch (const std::bad_alloc&) {
+    // Memory for the platform's own bookkeeping ran out: the call fails as when its memory does.
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
 }
 
 HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, const void* lpBits)
-{
+try {
     if (nWidth <= 0 || nHeight <= 0 || nPlanes * nBitCount != 32) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -318,6 +330,10 @@ HBITMAP CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, cons
     if (hBitmap != nullptr && lpBits != nullptr)
         std::memcpy(FindBitmap(hBitmap)->pBits.get(), lpBits, nBytes);
     return hBitmap;
+} catch (const std::bad_alloc&) {
+    // Memory for the platform's own bookkeeping ran out: the call fails as when its memory does.
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
 }
 
 int GetObjectA(HANDLE h, int c, LPVOID pv)
@@ -368,7 +384,7 @@ DWORD GetObjectType(HGDIOBJ h)
 
 int GetDIBits(HDC hdc, HBITMAP hbm, UINT uStartScan, UINT cScanLines, LPVOID lpvBits,
               LPBITMAPINFO lpbmi, UINT usage)
-{
+try {
     if (FindDC(hdc) == nullptr)
         return 0;
     BitmapObject* pBitmap = FindBitmap(hbm);
@@ -416,11 +432,15 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT uStartScan, UINT cScanLines, LPVOID lpv
         return 1;
     return CopyScanLines(std::move(want), static_cast<BYTE*>(lpvBits), *pBitmap, uStartScan,
                          cScanLines);
+} catch (const std::bad_alloc&) {
+    // Memory for the platform's own bookkeeping ran out: the call fails as when its memory does.
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
 }
 
 int SetDIBits(HDC /*hdc*/, HBITMAP hbm, UINT uStartScan, UINT cScanLines, const void* lpvBits,
               const BITMAPINFO* lpbmi, UINT usage)
-{
+try {
     BitmapObject* pBitmap = FindBitmap(hbm);
     if (pBitmap == nullptr)
         return 0;
@@ -433,6 +453,10 @@ int SetDIBits(HDC /*hdc*/, HBITMAP hbm, UINT uStartScan, UINT cScanLines, const 
         return 0;
     return CopyScanLines(std::move(given), static_cast<const BYTE*>(lpvBits), *pBitmap, uStartScan,
                          cScanLines);
+} catch (const std::bad_alloc&) {
+    // Memory for the platform's own bookkeeping ran out: the call fails as when its memory does.
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
 }
 
 BOOL DeleteObject(HGDIOBJ ho)

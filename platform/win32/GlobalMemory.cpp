@@ -3,6 +3,7 @@
 #include "platform/win32/HandleTable.h"
 #include "platform/win32/LastError.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -71,11 +72,9 @@ CHandleTable<GlobalBlock>& Blocks()
 
 // Allocates at least one byte so that a zero-sized block or heap allocation still has an address
 // of its own; null when memory is short.
-BYTE* AllocateBytes(SIZE_T nBytes, bool bZero)
-{
-    const SIZE_T nAlloc = nBytes == 0 ? 1 : nBytes;
-    return static_cast<BYTE*>(bZero ? std::calloc(nAlloc, 1) : std::malloc(nAlloc));
-}
+// The allocations counted for FailPlatformAllocation, and the one that is to fail (0: none).
+std::atomic<SIZE_T> s_nAllocations{0};
+std::atomic<SIZE_T> s_nFailingAllocation{0};
 
 const int s_nHeapTag = 0;
 
@@ -95,7 +94,7 @@ HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes)
         if (bZero)
             std::memset(block.pData.get(), 0, dwBytes);
     } else {
-        block.pData.reset(AllocateBytes(dwBytes, bZero));
+        block.pData.reset(AllocatePlatformBytes(dwBytes, bZero));
         block.nCapacity = dwBytes;
     }
     if (!block.pData) {
@@ -155,7 +154,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags)
             SetLastError(ERROR_INVALID_PARAMETER);
             return static_cast<HGLOBAL>(nullptr);
         }
-        BytePtr pNew(AllocateBytes(dwBytes, false));
+        BytePtr pNew(AllocatePlatformBytes(dwBytes, false));
         if (!pNew) {
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return static_cast<HGLOBAL>(nullptr);
@@ -179,7 +178,7 @@ LPVOID HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes)
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    void* p = AllocateBytes(dwBytes, (dwFlags & HEAP_ZERO_MEMORY) != 0);
+    void* p = AllocatePlatformBytes(dwBytes, (dwFlags & HEAP_ZERO_MEMORY) != 0);
     if (p == nullptr)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return p;
@@ -196,3 +195,18 @@ BOOL HeapFree(HANDLE hHeap, DWORD /*dwFlags*/, LPVOID lpMem)
 }
 
 SIZE_T GlobalBlockCount() { return Blocks().Count(); }
+
+SIZE_T FailPlatformAllocation(SIZE_T nNth)
+{
+    s_nFailingAllocation = nNth;
+    return s_nAllocations.exchange(0);
+}
+
+BYTE* AllocatePlatformBytes(SIZE_T nBytes, bool bZero)
+{
+    const SIZE_T nCall = ++s_nAllocations;
+    if (nCall == s_nFailingAllocation)
+        return nullptr;
+    const SIZE_T nAlloc = nBytes == 0 ? 1 : nBytes;
+    return static_cast<BYTE*>(bZero ? std::calloc(nAlloc, 1) : std::malloc(nAlloc));
+}

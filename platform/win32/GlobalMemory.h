@@ -48,3 +48,12 @@ BOOL HeapFree(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem);
 // Diagnostics of this platform (not of the real one): the number of blocks now allocated, so
 // that tests can prove that every path frees what it made.
 SIZE_T GlobalBlockCount();
+
+// Diagnostics of this platform, for fault injection: the nNth memory allocation of the
+// platform's own from now on (movable blocks, the heap, bitmap pixels) fails as when memory is
+// short; 0 makes none fail. Returns how many such allocations were made since the last call.
+SIZE_T FailPlatformAllocation(SIZE_T nNth);
+
+// The platform's own allocation of nBytes (zero-filled when bZero), released with std::free;
+// null when memory is short or FailPlatformAllocation chose this one.
+BYTE* AllocatePlatformBytes(SIZE_T nBytes, bool bZero);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 #include <utility>
 
@@ -20,12 +21,18 @@ public:
     CHandleTable(const CHandleTable&) = delete;
     CHandleTable& operator=(const CHandleTable&) = delete;
 
-    // Stores the object and returns its new handle.
-    void* Add(T&& object)
+    // Stores the object and returns its new handle; null with ERROR_NOT_ENOUGH_MEMORY (the
+    // object destroyed) when the table cannot grow.
+    void* Add(T&& object) noexcept
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         const std::uintptr_t key = (++m_nLastId << 16) | m_nTag;
-        m_objects.emplace(key, std::move(object));
+        try {
+            m_objects.emplace(key, std::move(object));
+        } catch (const std::bad_alloc&) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
         return reinterpret_cast<void*>(key);
     }
 

@@ -6,6 +6,8 @@
 #include "platform/win32/GdiState.h"
 #include "platform/win32/LastError.h"
 
+#include <new>
+
 namespace {
 
 // A DDB with the pixels of the bitmap (any format), or null.
@@ -29,7 +31,7 @@ HBITMAP MakeDeviceCopy(HBITMAP hSource)
 } // namespace
 
 HANDLE LoadImageA(HINSTANCE /*hInst*/, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad)
-{
+try {
     if (type != IMAGE_BITMAP || cx != 0 || cy != 0 || name == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -49,4 +51,8 @@ HANDLE LoadImageA(HINSTANCE /*hInst*/, LPCSTR name, UINT type, int cx, int cy, U
     const HBITMAP hDevice = MakeDeviceCopy(hSection);
     DeleteObject(hSection);
     return hDevice;
+} catch (const std::bad_alloc&) {
+    // Memory for the platform's own bookkeeping ran out: the call fails as when its memory does.
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
 }
