@@ -15,7 +15,8 @@ struct ListTree {
     LineSegment*& Left(const LineSegment* p) const { return S(p).pLeft; }
     LineSegment*& Right(const LineSegment* p) const { return S(p).pRight; }
     LineSegment*& Parent(const LineSegment* p) const { return S(p).pParent; }
-    void Pull(const LineSegment* p) const
+    // Redoes p's summary from its children's; false when it stays as it was.
+    bool Pull(const LineSegment* p) const
     {
         SSlot& slot = S(p);
         int nMax = p->x1;
@@ -23,7 +24,9 @@ struct ListTree {
             nMax = std::max(nMax, S(slot.pLeft).nMaxX1);
         if (slot.pRight != nullptr)
             nMax = std::max(nMax, S(slot.pRight).nMaxX1);
+        const bool bChanged = slot.nMaxX1 != nMax;
         slot.nMaxX1 = nMax;
+        return bChanged;
     }
 };
 
@@ -36,7 +39,7 @@ struct LineTree {
     LineSegment*& Left(const LineSegment* p) const { return S(p).pLineLeft; }
     LineSegment*& Right(const LineSegment* p) const { return S(p).pLineRight; }
     LineSegment*& Parent(const LineSegment* p) const { return S(p).pLineParent; }
-    void Pull(const LineSegment* p) const
+    bool Pull(const LineSegment* p) const
     {
         SSlot& slot = S(p);
         int nMin = p->x1, nMax = p->x1;
@@ -49,17 +52,22 @@ struct LineTree {
                 nDirections |= child.nLineDirections;
             }
         }
+        const bool bChanged = slot.nLineMinX1 != nMin || slot.nLineMaxX1 != nMax ||
+                              slot.nLineDirections != nDirections;
         slot.nLineMinX1 = nMin;
         slot.nLineMaxX1 = nMax;
         slot.nLineDirections = nDirections;
+        return bChanged;
     }
 };
 
+// The summaries from p up. The only change below each of them is on the way up, so an ancestor
+// whose summary stays as it was leaves those above it as they are.
 template <class T>
 void PullUp(const T& t, LineSegment* p)
 {
-    for (; p != nullptr; p = t.Parent(p))
-        t.Pull(p);
+    for (; p != nullptr && t.Pull(p); p = t.Parent(p)) {
+    }
 }
 
 // Makes p take its parent's place; the parent becomes p's child. Both summaries are redone.
