@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -87,6 +88,17 @@ std::string CheckPixels(CDibData& dib, const CPixelModel& model, CFuzzInput& inp
         if (x + 1 < nWidth && model.Pixel(x + 1, y) != dwNeighbour)
             return "SetPixelValue changed the next pixel";
     }
+    // SetPixel stores the value that stands for the colour, as SetPixelValue would.
+    {
+        const int x = static_cast<int>(input.Below(static_cast<unsigned>(nWidth)));
+        const int y = static_cast<int>(input.Below(static_cast<unsigned>(nHeight)));
+        const COLORREF cr = input.Dword() & 0x00FFFFFF;
+        const DWORD dwValue = dib.ColorToValue(cr);
+        if (dib.SetPixel(x, y, cr) != (dwValue != 0xFFFFFFFF))
+            return "SetPixel's result disagrees with ColorToValue";
+        if (dwValue != 0xFFFFFFFF && model.Pixel(x, y) != (dwValue & ValueMask(wBits)))
+            return "SetPixel stored another value than the colour's";
+    }
     // One span, then the four scans over its row.
     const int y = static_cast<int>(input.Below(static_cast<unsigned>(nHeight)));
     const int x1 = static_cast<int>(input.Below(static_cast<unsigned>(nWidth)));
@@ -149,6 +161,24 @@ std::string CheckColorTable(CDibData& dib, CFuzzInput& input)
         return "the colour table did not keep what SetColorTable wrote";
     if (dib.GetColorTable(nColors, 1, back))
         return "GetColorTable read past the table";
+    // The nearest entry by the sum of channel differences, lowest on a tie, among the entries
+    // the header counts and the depth can index.
+    const COLORREF cr = input.Dword() & 0x00FFFFFF;
+    const DWORD dwUsed = dib.m_pInfoHeader->biClrUsed != 0 ? dib.m_pInfoHeader->biClrUsed : nColors;
+    const DWORD nEntries = std::min({dwUsed, DWORD{nColors}, DWORD{1} << dib.m_wBitCount});
+    int nNearest = -1, nBest = 0;
+    for (DWORD i = 0; i < nEntries; ++i) {
+        const RGBQUAD& q = dib.m_pColorTable[i];
+        const int nDistance = std::abs(q.rgbRed - GetRValue(cr)) +
+                              std::abs(q.rgbGreen - GetGValue(cr)) +
+                              std::abs(q.rgbBlue - GetBValue(cr));
+        if (nNearest < 0 || nDistance < nBest) {
+            nNearest = static_cast<int>(i);
+            nBest = nDistance;
+        }
+    }
+    if (dib.FindNearestColor(cr) != nNearest)
+        return "FindNearestColor differs from the model";
     return {};
 }
 
