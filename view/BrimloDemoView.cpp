@@ -7,6 +7,7 @@
 #include "view/PictureSection.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -14,6 +15,10 @@ constexpr int kGridMagnify = 4; // the grid is drawn from this magnification on
 constexpr COLORREF kGrey = RGB(128, 128, 128);
 constexpr COLORREF kNoColor = 0xFFFFFFFF;
 constexpr int kLineSpacing = 20;
+// The picture rectangle's right and bottom edges stay within half the 32-bit range, so that the
+// scroll sizes, the selection frame and the statistics column beyond them never overflow; of a
+// picture more than 100 million pixels wide or high only that much can be shown.
+constexpr LONG kMaxImageEdge = 0x3FFFFFFF;
 
 } // namespace
 
@@ -211,8 +216,7 @@ void CBrimloDemoView::OnInitialUpdate()
     m_bFilled = FALSE;
     BITMAP bm{};
     if (GetPicture(bm))
-        m_rcImage.SetRect(m_rcImage.left, m_rcImage.top, m_rcImage.left + m_nMagnify * bm.bmWidth,
-                          m_rcImage.top + m_nMagnify * bm.bmHeight);
+        SizeImage(m_nMagnify, bm);
     SetScrollSizes(MM_TEXT,
                    CSize(m_rcImage.right + m_rcImage.left, m_rcImage.bottom + m_rcImage.top));
 }
@@ -223,14 +227,23 @@ void CBrimloDemoView::SetMagnify(int n)
         return;
     BITMAP bm{};
     if (GetPicture(bm)) {
-        m_rcImage.SetRect(m_rcImage.left, m_rcImage.top, m_rcImage.left + n * bm.bmWidth,
-                          m_rcImage.top + n * bm.bmHeight);
+        SizeImage(n, bm);
         m_bHaveSelection = FALSE;
     }
     SetScrollSizes(MM_TEXT,
                    CSize(m_rcImage.right + m_rcImage.left, m_rcImage.bottom + m_rcImage.top));
     m_nMagnify = n;
     Invalidate(TRUE);
+}
+
+void CBrimloDemoView::SizeImage(int n, const BITMAP& bm)
+{
+    const auto edge = [n](LONG from, LONG nPixels) {
+        const std::int64_t to = std::int64_t{from} + std::int64_t{n} * nPixels;
+        return static_cast<LONG>(std::min<std::int64_t>(to, kMaxImageEdge));
+    };
+    m_rcImage.right = edge(m_rcImage.left, bm.bmWidth);
+    m_rcImage.bottom = edge(m_rcImage.top, bm.bmHeight);
 }
 
 // ---- The mouse and the fill run -------------------------------------------------------------

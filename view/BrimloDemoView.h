@@ -77,6 +77,9 @@ protected:
 private:
     // The document has a picture: its working bitmap has a handle that GetObject describes.
     BOOL GetPicture(BITMAP& bm) const;
+    // m_rcImage for factor n: from its top-left, n times the picture's size, held within the range
+    // the view's arithmetic takes.
+    void SizeImage(int n, const BITMAP& bm);
     // Stage 1: the visible section of the picture, with grid and selection; excludes the
     // picture from the clip region.
     void DrawPicture(CDC* pDC);

@@ -27,8 +27,10 @@ CPictureSection CPictureSection::Of(const CRect& rcImage, int nMagnify, const CS
     CPictureSection section;
     const int m = std::max(nMagnify, 1);
     LONG x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    Cover(rcImage.left, m, sizePicture.cx, rcClip.left, rcClip.right, x0, x1);
-    Cover(rcImage.top, m, sizePicture.cy, rcClip.top, rcClip.bottom, y0, y1);
+    Cover(rcImage.left, m, sizePicture.cx, rcClip.left, std::min(rcClip.right, rcImage.right), x0,
+          x1);
+    Cover(rcImage.top, m, sizePicture.cy, rcClip.top, std::min(rcClip.bottom, rcImage.bottom), y0,
+          y1);
     if (x0 == x1 || y0 == y1 || rcClip.IsRectEmpty())
         return section;
     section.m_rcPixels.SetRect(x0, y0, x1, y1);

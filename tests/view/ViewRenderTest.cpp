@@ -244,6 +244,32 @@ private slots:
         QCOMPARE(surface.Pixel(view.m_rcImage.left + 1, view.m_rcImage.top + 1), kBlue); // filled
     }
 
+    // A picture wider than 100 million pixels at 10X: the picture rectangle stops at the view's
+    // limit instead of overflowing, and what can be scrolled to paints the right pixels.
+    void aVeryWidePictureStopsAtTheLimit()
+    {
+        CBoxTextRenderer text;
+        const int nWidth = 300000000;
+        CViewScene scene(MakeRandomSection(nWidth, 2, 1, 3));
+        CBrimloDemoView& view = scene.View();
+        QVERIFY(scene.Doc().m_bitmap.GetSafeHandle() != nullptr);
+        scene.Magnify(10);
+        QCOMPARE(view.m_rcImage, CRect(4, 4, 0x3FFFFFFF, 24));
+        QCOMPARE(view.GetTotalSize(), CSize(0x3FFFFFFF + 4, 28));
+        CSurface surface(200, 40);
+        const POINT ptScroll{0x3FFFFFFF - 100, 0};
+        surface.Paint(view, kSentinel, nullptr, ptScroll);
+        for (int x = 0; x < 100; ++x) {
+            if ((ptScroll.x + x - 4) % 10 == 0)
+                continue; // a grid line
+            const int px = (ptScroll.x + x - 4) / 10;
+            const COLORREF want = PicturePixel(scene.Doc().m_bitmap, px, 1);
+            QCOMPARE(surface.Pixel(x, 4 + 15), want);
+        }
+        QCOMPARE(surface.Pixel(100, 19), kWhite);    // past the edge: the background
+        QCOMPARE(surface.Pixel(100 + 8, 4), kBlack); // the statistics column
+    }
+
     // A picture of one pixel at 10X: the picture rectangle, the scroll size, one line of each
     // kind, and the statistics at x = 22.
     void onePixelAtTenTimes()

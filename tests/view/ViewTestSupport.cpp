@@ -16,7 +16,7 @@ HBITMAP MakeRandomSection(int nWidth, int nHeight, WORD wBitCount, unsigned nSee
     bmih.biPlanes = 1;
     bmih.biBitCount = wBitCount;
     bmih.biCompression = BI_RGB;
-    const SIZE_T nTable = wBitCount == 8 ? 256 * sizeof(RGBQUAD) : 0;
+    const SIZE_T nTable = wBitCount <= 8 ? (SIZE_T{1} << wBitCount) * sizeof(RGBQUAD) : 0;
     const SIZE_T nStride = (static_cast<SIZE_T>(nWidth) * wBitCount + 31) / 32 * 4;
     const SIZE_T nBytes = sizeof bmih + nTable + nStride * static_cast<SIZE_T>(nHeight);
     HGLOBAL hBlock = GlobalAlloc(GHND, nBytes);

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-// A new DIB section of random pixels: at 8 bits with a table of 256 random colours, at 24 and
-// 32 bits random colours. Deterministic for the seed.
+// A new DIB section of random pixels: at 1, 4 and 8 bits with a full table of random colours,
+// at 24 and 32 bits random colours. Deterministic for the seed.
 HBITMAP MakeRandomSection(int nWidth, int nHeight, WORD wBitCount, unsigned nSeed);
 
 // A document holding a picture and a view on it; the view has no window, which painting does
