@@ -1,12 +1,16 @@
 // The view's commands and their update rules: which items are enabled and ticked before and
 // after a picture and a pattern, the toggles, the magnify commands, and the copy command's
 // picture on the clipboard.
+#include "platform/ui/QtClipboardBackend.h"
 #include "platform/ui/afxwin.h"
 #include "platform/win32/TestClipboardBackend.h"
 #include "res/Resource.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tests/view/ViewTestSupport.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -169,6 +173,51 @@ private slots:
         const auto* pHeader = reinterpret_cast<const BITMAPINFOHEADER*>(dib.data());
         QCOMPARE(int(pHeader->biBitCount), bits);
         QCOMPARE(pHeader->biWidth, LONG{13});
+    }
+
+    // Through Qt's clipboard, which other programs read, the copy is the picture pixel for pixel
+    // at every depth and row order the samples have.
+    void copyReachesQtsClipboard_data()
+    {
+        QTest::addColumn<QString>("sample");
+        for (const char* name :
+             {"maze-1bit", "combs-4bit", "skyline-topdown-8bit", "plaid-555-16bit",
+              "sunset-565-16bit", "smooth-24bit", "rings-32bit", "tiles-32bit-bitfields"})
+            QTest::newRow(name) << QString(name);
+    }
+
+    void copyReachesQtsClipboard()
+    {
+        QFETCH(QString, sample);
+        CQtClipboardBackend clipboard;
+        CClipboardBackendScope clipboardScope(clipboard);
+        CViewScene scene(QString(BRIMLO_SAMPLES_DIR "/%1.bmp").arg(sample).toStdString());
+        BITMAP bm{};
+        QVERIFY(scene.Doc().m_bitmap.GetBitmap(&bm) != 0);
+        QGuiApplication::clipboard()->clear();
+        Run(scene.View(), ID_EDIT_COPY);
+        const QImage image = QGuiApplication::clipboard()->image();
+        QCOMPARE(image.size(), QSize(bm.bmWidth, bm.bmHeight));
+        CDC dc;
+        QVERIFY(dc.CreateCompatibleDC(nullptr));
+        CBitmap* const pOld = dc.SelectObject(&scene.Doc().m_bitmap);
+        QVERIFY(pOld != nullptr);
+        for (int y = 0; y < bm.bmHeight; ++y) {
+            for (int x = 0; x < bm.bmWidth; ++x) {
+                const COLORREF cr = dc.GetPixel(x, y);
+                const QRgb rgb = image.pixel(x, y);
+                if (qRed(rgb) != GetRValue(cr) || qGreen(rgb) != GetGValue(cr) ||
+                    qBlue(rgb) != GetBValue(cr)) {
+                    dc.SelectObject(pOld);
+                    QFAIL(qPrintable(QString("pixel (%1, %2): clipboard %3, picture %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(rgb & 0xFFFFFF, 6, 16, QChar('0'))
+                                         .arg(cr, 6, 16, QChar('0'))));
+                }
+            }
+        }
+        dc.SelectObject(pOld);
     }
 };
 
