@@ -16,7 +16,9 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -109,6 +111,42 @@ class CCopyFailingDoc : public CBrimloDemoDoc {
 protected:
     BOOL FillCopy(CDC& /*dcPicture*/, const BITMAP& /*bm*/) override { return FALSE; }
 };
+
+// Chooses the file in an open file dialog and accepts it. The dialog's folder model fills in the
+// background and puts the dialog's first choice back once the folder is read, so the folder is
+// waited for first, then the choice made until it holds; the dialog is cancelled when it does not.
+void ChooseFile(QFileDialog* pDialog, const std::string& path)
+{
+    const QString wanted = QString::fromStdString(path);
+    const auto* pModel = pDialog->findChild<QFileSystemModel*>();
+    const bool bLoaded =
+        pModel != nullptr && QTest::qWaitFor(
+                                 [&] {
+                                     const QModelIndex folder =
+                                         pModel->index(pDialog->directory().absolutePath());
+                                     return folder.isValid() && pModel->rowCount(folder) > 0;
+                                 },
+                                 10000);
+    const bool bChosen =
+        bLoaded && QTest::qWaitFor(
+                       [&] {
+                           // Typed, as the user would: the dialog takes the name field.
+                           if (auto* pName = pDialog->findChild<QLineEdit*>("fileNameEdit"))
+                               pName->setText(wanted);
+                           else
+                               pDialog->selectFile(wanted);
+                           QTest::qWait(50);
+                           return pDialog->selectedFiles().value(0) == wanted;
+                       },
+                       10000);
+    if (bChosen) {
+        static_cast<QDialog*>(pDialog)->accept();
+    } else {
+        qWarning("the file dialog did not take %s (it has %s)", qPrintable(wanted),
+                 qPrintable(pDialog->selectedFiles().join(", ")));
+        pDialog->reject();
+    }
+}
 
 } // namespace
 
@@ -541,8 +579,7 @@ private slots:
             auto* pDialog = qobject_cast<QFileDialog*>(pModal);
             QVERIFY(pDialog != nullptr);
             bAsksBeforeReplacing = !pDialog->testOption(QFileDialog::DontConfirmOverwrite);
-            pDialog->selectFile(QString::fromStdString(saved));
-            static_cast<QDialog*>(pDialog)->accept();
+            ChooseFile(pDialog, saved);
         });
         QWidget* pWindow = ActiveFrame(app);
         QVERIFY(pWindow != nullptr);
@@ -560,20 +597,26 @@ private slots:
         const std::string link = m_folder.filePath("link.bmp").toStdString();
         QCOMPARE(::symlink(opened.c_str(), link.c_str()), 0);
         for (const std::string& target : {opened, link}) {
-            QString message;
-            OnNextModal([&](QWidget* pModal) {
+            QStringList messages;
+            // Every message box that opens is answered (the file dialog's own question whether
+            // to replace the file, too), until the program's refusal has been seen.
+            std::function<void(QWidget*)> answer = [&](QWidget* pModal) {
                 if (auto* pDialog = qobject_cast<QFileDialog*>(pModal)) {
-                    pDialog->setOption(QFileDialog::DontConfirmOverwrite);
-                    pDialog->selectFile(QString::fromStdString(target));
-                    OnNextModal([&](QWidget* pBox) {
-                        message = qobject_cast<QMessageBox*>(pBox)->text();
-                        qobject_cast<QMessageBox*>(pBox)->accept();
-                    });
-                    static_cast<QDialog*>(pDialog)->accept();
+                    OnNextModal(answer, pDialog);
+                    ChooseFile(pDialog, target);
+                } else if (auto* pBox = qobject_cast<QMessageBox*>(pModal)) {
+                    messages << pBox->text();
+                    if (!pBox->text().contains("never written"))
+                        OnNextModal(answer);
+                    pBox->button(QMessageBox::Yes) != nullptr
+                        ? pBox->button(QMessageBox::Yes)->click()
+                        : pBox->accept();
                 }
-            });
+            };
+            OnNextModal(answer);
             app.m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS);
-            QVERIFY(message.contains("never written"));
+            QVERIFY2(!messages.isEmpty() && messages.back().contains("never written"),
+                     qPrintable(messages.join(" | ")));
             QCOMPARE(FileBytes(opened), original);
         }
         QCOMPARE(pDoc->SavePicture(opened.c_str()), CBrimloDemoDoc::isOpenedFile);

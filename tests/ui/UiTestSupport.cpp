@@ -67,12 +67,14 @@ bool WaitPainted(HWND hWnd)
     return GetWindowSurface(hWnd) != nullptr;
 }
 
-void OnNextModal(std::function<void(QWidget*)> fn)
+void OnNextModal(std::function<void(QWidget*)> fn, const QWidget* pSkip)
 {
     auto* pTimer = new QTimer;
     auto nTries = std::make_shared<int>(0);
-    QObject::connect(pTimer, &QTimer::timeout, [pTimer, nTries, fn] {
+    QObject::connect(pTimer, &QTimer::timeout, [pTimer, nTries, fn, pSkip] {
         QWidget* pModal = QApplication::activeModalWidget();
+        if (pModal == pSkip)
+            pModal = nullptr;
         if (pModal == nullptr && ++*nTries < 500)
             return;
         pTimer->stop();

@@ -29,9 +29,9 @@ COLORREF SurfacePixel(HWND hWnd, int x, int y);
 // what is pending; false when it is not shown in time.
 bool WaitPainted(HWND hWnd);
 
-// Runs fn on the next modal widget that opens (a dialog, a message box), from the event loop
-// that shows it; gives up after a few seconds.
-void OnNextModal(std::function<void(QWidget*)> fn);
+// Runs fn on the next modal widget that opens (a dialog, a message box) other than pSkip, from
+// the event loop that shows it; gives up after a few seconds.
+void OnNextModal(std::function<void(QWidget*)> fn, const QWidget* pSkip = nullptr);
 
 // Lets Qt deliver what is queued (paints, deferred deletions).
 void ProcessEvents();
