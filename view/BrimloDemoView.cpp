@@ -165,6 +165,12 @@ BOOL CBrimloDemoView::DrawSectionWithGrid(CDC* pDC, CDC& dcPicture, const CPictu
     return TRUE;
 }
 
+CRect CBrimloDemoView::FrameRect() const
+{
+    return CRect(m_rcSelection.left, m_rcSelection.top, m_rcSelection.right + 3,
+                 m_rcSelection.bottom + 3);
+}
+
 void CBrimloDemoView::DrawSelection(CDC* pDC)
 {
     if (pDC == nullptr || !m_bHaveSelection)
@@ -173,8 +179,7 @@ void CBrimloDemoView::DrawSelection(CDC* pDC)
     CPen* const pOldPen = pDC->SelectObject(&pen);
     CGdiObject* const pOldBrush = pDC->SelectStockObject(NULL_BRUSH);
     const int nOldRop = pDC->SetROP2(R2_XORPEN);
-    pDC->Rectangle(m_rcSelection.left, m_rcSelection.top, m_rcSelection.right + 3,
-                   m_rcSelection.bottom + 3);
+    pDC->Rectangle(FrameRect());
     pDC->SetROP2(nOldRop);
     if (pOldBrush != nullptr)
         pDC->SelectObject(pOldBrush);
@@ -278,9 +283,7 @@ void CBrimloDemoView::OnLButtonDown(UINT nFlags, CPoint point)
     if (!m_bHaveSelection) {
         m_ptDown = p;
         m_bDragging = FALSE;
-    } else if (!CRect(m_rcSelection.left, m_rcSelection.top, m_rcSelection.right + 3,
-                      m_rcSelection.bottom + 3)
-                    .PtInRect(p)) {
+    } else if (!FrameRect().PtInRect(p)) {
         m_ptDown = p;
         m_bDragging = FALSE;
         m_bHaveSelection = FALSE;
@@ -363,9 +366,7 @@ void CBrimloDemoView::OnLButtonUp(UINT nFlags, CPoint point)
     m_nMagnify = std::max(m_nMagnify, 1);
     const int m = m_nMagnify;
     const CRect rcPicture = ClientImageRect();
-    CRect rcHit = m_bHaveSelection ? CRect(m_rcSelection.left, m_rcSelection.top,
-                                           m_rcSelection.right + 3, m_rcSelection.bottom + 3)
-                                   : m_rcImage;
+    CRect rcHit = m_bHaveSelection ? FrameRect() : m_rcImage;
     rcHit -= ScrollOffset();
     BITMAP bm{};
     // The seed must be a picture pixel: a selection may reach into the margin, where the

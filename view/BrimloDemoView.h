@@ -88,6 +88,9 @@ private:
     BOOL DrawSectionWithGrid(CDC* pDC, CDC& dcPicture, const CPictureSection& section);
     // Stage 2: the seven (or six) statistics lines, each excluded from the clip region.
     void DrawStatistics(CDC* pDC);
+    // The selection enlarged by 3 pixels to the right and bottom: the frame's rectangle, and
+    // where presses and releases count as inside the selection.
+    CRect FrameRect() const;
     // The picture rectangle in client coordinates.
     CRect ClientImageRect() const;
     CPoint ScrollOffset() const;
