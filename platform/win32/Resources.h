@@ -2,8 +2,9 @@
 // dialog templates and icons, each registered by number at start-up from the application's own
 // data and looked up by number afterwards.
 //
-// The application has one resource table, so module handles are not looked at. Registered data
-// is referenced, not copied: it must live as long as the process (static tables do).
+// The application has one resource table, so module handles are not looked at. Strings are
+// copied; menus, accelerator tables, dialog templates and icons are referenced, not copied, and
+// must live as long as the process (static tables do).
 #pragma once
 
 #include "platform/win32/Types.h"
