@@ -149,9 +149,9 @@ const DialogItemTemplate kAboutItems[] = {
      "twice, counts its work for the figures beside the picture, and writes the copy back.",
      kNoID, 13, 103, 194, 36, kGroup},
     {"STATIC",
-     "It began as an experiment in filling whole spans instead of single pixels, and grew into "
-     "this "
-     "demonstration with timing, statistics and a slow mode that shows the order of the work.",
+     "It began as an experiment in filling whole spans instead of single pixels, and grew "
+     "into this demonstration with timing, statistics and a slow mode that shows the order of "
+     "the work.",
      kNoID, 13, 72, 194, 27, kGroup},
 };
 
