@@ -182,26 +182,25 @@ public:
         return false;
     }
 
-    bool WriteAll(const BYTE* p, std::size_t cb)
+    // Writes through a buffer of kBufferSize bytes, so that short rows do not cost a system call
+    // each; a piece as large as the buffer goes straight to the file.
+    bool Put(const BYTE* p, std::size_t cb)
     {
-        while (cb > 0) {
-            const ssize_t n = ::write(m_fd, p, cb);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            p += n;
-            cb -= static_cast<std::size_t>(n);
-        }
+        if (m_buffer.size() + cb > kBufferSize && !FlushBuffer())
+            return false;
+        if (cb >= kBufferSize)
+            return WriteAll(p, cb);
+        m_buffer.insert(m_buffer.end(), p, p + cb);
         return true;
     }
 
     // Gives the file the owner, group and mode of the file it replaces (a new file keeps the
-    // mode it was created with), flushes it to the disk and closes it. An owner that cannot be
-    // given (only root may) is left as it is.
+    // mode it was created with), writes what the buffer holds, flushes the file to the disk and
+    // closes it. An owner that cannot be given (only root may) is left as it is.
     bool Finish(const struct stat* pReplaced)
     {
+        if (!FlushBuffer())
+            return false;
         if (pReplaced != nullptr) {
             if (pReplaced->st_uid != ::geteuid() || pReplaced->st_gid != ::getegid())
                 static_cast<void>(::fchown(m_fd, pReplaced->st_uid, pReplaced->st_gid));
@@ -224,11 +223,36 @@ public:
     }
 
 private:
+    static constexpr std::size_t kBufferSize = 65536;
+
+    bool FlushBuffer()
+    {
+        const bool bOk = WriteAll(m_buffer.data(), m_buffer.size());
+        m_buffer.clear();
+        return bOk;
+    }
+
+    bool WriteAll(const BYTE* p, std::size_t cb)
+    {
+        while (cb > 0) {
+            const ssize_t n = ::write(m_fd, p, cb);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            p += n;
+            cb -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
     std::string m_prefix;
     std::string m_path;
     int m_fd = -1;
     bool m_bCreated = false;
     bool m_bCommitted = false;
+    std::vector<BYTE> m_buffer;
 };
 
 BOOL FailWrite()
@@ -238,6 +262,149 @@ BOOL FailWrite()
                                                        : ERROR_ACCESS_DENIED);
     errno = nErrno;
     return FALSE;
+}
+
+// Where a picture's file puts what, worked out and checked before a byte is written.
+struct FilePlan {
+    HeaderForm form;
+    bool bRle = false;
+    bool bTopDown = false;
+    bool bAlphaAfter = false;      // the alpha mask follows a 40-byte header as a fourth mask
+    std::uint64_t nRowBytes = 0;   // of one uncompressed row
+    std::uint64_t nMasksSize = 0;  // the masks after the header
+    std::uint64_t nEntrySize = 0;  // of one colour-table entry
+    std::uint64_t nBitsOffset = 0; // where the pixels start
+    std::uint64_t nImageSize = 0;  // the pixels' bytes, encoded or not
+    std::uint64_t nFileSize = 0;
+};
+
+// The row written i-th: run-length rows and bottom-up rows start with the picture's last row.
+const BYTE* RowInFileOrder(const DibPicture& picture, const FilePlan& plan, LONG i)
+{
+    const LONG y = plan.bTopDown ? i : picture.nHeight - 1 - i;
+    return picture.rows[static_cast<std::size_t>(y)];
+}
+
+void EncodeRowInFileOrder(const DibPicture& picture, const FilePlan& plan, LONG i,
+                          std::vector<BYTE>& out)
+{
+    out.clear();
+    CBitmapFileWriter::EncodeRunLengthRow(RowInFileOrder(picture, plan, i), picture.nWidth,
+                                          picture.wBitCount, i == picture.nHeight - 1, out);
+}
+
+// False, with ERROR_INVALID_PARAMETER, for a picture the writer refuses (see BuildFile). A
+// run-length file's size is that of its rows encoded here.
+bool PlanFile(const DibPicture& picture, const CBitmapFileWriter& writer, FilePlan& plan)
+{
+    plan.bRle = writer.m_encoding == CBitmapFileWriter::encodeRunLength;
+    plan.bTopDown = writer.m_order == CBitmapFileWriter::rowsTopDown;
+    if (!IsWellFormed(picture) || !FindHeaderForm(picture.dwHeaderSize, plan.form) ||
+        !FitsHeaderForm(picture, plan.form, plan.bRle, plan.bTopDown) ||
+        (plan.bRle && ((picture.wBitCount != 8 && picture.wBitCount != 4) || plan.bTopDown)))
+        return Refuse();
+    plan.bAlphaAfter = picture.dwHeaderSize == 40 && picture.dwAlphaMask != 0;
+    plan.nRowBytes = picture.RowBytes();
+    plan.nMasksSize =
+        picture.bBitFields && plan.form.nMasksAt == 0 ? (plan.bAlphaAfter ? 16 : 12) : 0;
+    plan.nEntrySize = plan.form.bCore ? 3 : sizeof(RGBQUAD);
+    plan.nBitsOffset = sizeof(BITMAPFILEHEADER) + picture.dwHeaderSize + plan.nMasksSize +
+                       picture.colors.size() * plan.nEntrySize;
+    plan.nImageSize = plan.nRowBytes * static_cast<std::uint64_t>(picture.nHeight);
+    if (plan.bRle) {
+        plan.nImageSize = 0;
+        std::vector<BYTE> row;
+        for (LONG i = 0; i < picture.nHeight && plan.nBitsOffset + plan.nImageSize <= kMaxFileSize;
+             ++i) {
+            EncodeRowInFileOrder(picture, plan, i, row);
+            plan.nImageSize += row.size();
+        }
+    }
+    plan.nFileSize = plan.nBitsOffset + plan.nImageSize;
+    if (plan.nFileSize > kMaxFileSize)
+        return Refuse();
+    return true;
+}
+
+// The file header, the info header, the masks after it and the colour table.
+std::vector<BYTE> BuildHeaders(const DibPicture& picture, const FilePlan& plan)
+{
+    const HeaderForm& form = plan.form;
+    std::vector<BYTE> file(static_cast<std::size_t>(plan.nBitsOffset), 0);
+    PutWord(file, 0, BITMAP_FILE_TYPE);
+    PutDword(file, 2, static_cast<DWORD>(plan.nFileSize));
+    PutDword(file, 10, static_cast<DWORD>(plan.nBitsOffset));
+
+    const std::size_t h = sizeof(BITMAPFILEHEADER);
+    PutDword(file, h + 0, picture.dwHeaderSize);
+    if (form.bCore) {
+        PutWord(file, h + 4, static_cast<WORD>(picture.nWidth));
+        PutWord(file, h + 6, static_cast<WORD>(picture.nHeight));
+        PutWord(file, h + 8, 1);
+        PutWord(file, h + 10, picture.wBitCount);
+    } else {
+        PutDword(file, h + 4, static_cast<DWORD>(picture.nWidth));
+        PutDword(file, h + 8,
+                 static_cast<DWORD>(plan.bTopDown ? -picture.nHeight : picture.nHeight));
+        PutWord(file, h + 12, 1);
+        PutWord(file, h + 14, picture.wBitCount);
+    }
+    if (form.bCompression) {
+        const std::size_t nFullTable =
+            picture.wBitCount <= 8 ? std::size_t{1} << picture.wBitCount : 0;
+        const DWORD dwBitFields = plan.bAlphaAfter ? BI_ALPHABITFIELDS : BI_BITFIELDS;
+        const DWORD dwCompression = plan.bRle ? (picture.wBitCount == 8 ? BI_RLE8 : BI_RLE4)
+                                              : (picture.bBitFields ? dwBitFields : BI_RGB);
+        PutDword(file, h + 16, dwCompression);
+        PutDword(file, h + 20, static_cast<DWORD>(plan.nImageSize));
+        PutDword(file, h + 24, static_cast<DWORD>(picture.nXPelsPerMeter));
+        PutDword(file, h + 28, static_cast<DWORD>(picture.nYPelsPerMeter));
+        PutDword(file, h + 32,
+                 picture.colors.size() == nFullTable ? 0
+                                                     : static_cast<DWORD>(picture.colors.size()));
+        PutDword(file, h + 36, 0);
+    }
+    for (std::size_t i = 0; form.nMasksAt != 0 && i < 3; ++i)
+        PutDword(file, h + form.nMasksAt + 4 * i, picture.dwMask[i]);
+    if (form.nAlphaAt != 0)
+        PutDword(file, h + form.nAlphaAt, picture.dwAlphaMask);
+    if (!picture.headerTail.empty())
+        std::memcpy(file.data() + h + form.nTailAt, picture.headerTail.data(),
+                    picture.headerTail.size());
+
+    std::size_t at = h + picture.dwHeaderSize;
+    if (plan.nMasksSize != 0) {
+        const DWORD masks[4] = {picture.dwMask[0], picture.dwMask[1], picture.dwMask[2],
+                                picture.dwAlphaMask};
+        for (std::size_t i = 0; i < plan.nMasksSize / 4; ++i, at += 4)
+            PutDword(file, at, masks[i]);
+    }
+    for (const RGBQUAD& q : picture.colors) {
+        std::memcpy(file.data() + at, &q, static_cast<std::size_t>(plan.nEntrySize));
+        at += static_cast<std::size_t>(plan.nEntrySize);
+    }
+    return file;
+}
+
+// Hands the planned file to the sink: the headers, then one row at a time. False when the sink
+// refuses a piece.
+bool EmitFile(const DibPicture& picture, const FilePlan& plan, const ByteSink& sink)
+{
+    const std::vector<BYTE> headers = BuildHeaders(picture, plan);
+    if (!sink(headers.data(), headers.size()))
+        return false;
+    std::vector<BYTE> encoded;
+    for (LONG i = 0; i < picture.nHeight; ++i) {
+        if (plan.bRle) {
+            EncodeRowInFileOrder(picture, plan, i, encoded);
+            if (!sink(encoded.data(), encoded.size()))
+                return false;
+        } else if (!sink(RowInFileOrder(picture, plan, i),
+                         static_cast<std::size_t>(plan.nRowBytes))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -370,103 +537,28 @@ void CBitmapFileWriter::EncodeRunLengthRow(const BYTE* pRow, LONG nWidth, WORD w
 
 std::vector<BYTE> CBitmapFileWriter::BuildFile(const DibPicture& picture) const
 {
-    const bool bRle = m_encoding == encodeRunLength;
-    const bool bTopDown = m_order == rowsTopDown;
-    HeaderForm form;
-    if (!IsWellFormed(picture) || !FindHeaderForm(picture.dwHeaderSize, form) ||
-        !FitsHeaderForm(picture, form, bRle, bTopDown) ||
-        (bRle && ((picture.wBitCount != 8 && picture.wBitCount != 4) || bTopDown))) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    FilePlan plan;
+    if (!PlanFile(picture, *this, plan))
         return {};
-    }
-    const bool bAlphaAfter = picture.dwHeaderSize == 40 && picture.dwAlphaMask != 0;
-    const std::uint64_t nRowBytes = picture.RowBytes();
-    const std::uint64_t nMasksSize =
-        picture.bBitFields && form.nMasksAt == 0 ? (bAlphaAfter ? 16 : 12) : 0;
-    const std::uint64_t nEntrySize = form.bCore ? 3 : sizeof(RGBQUAD);
-    const std::uint64_t nTableSize = picture.colors.size() * nEntrySize;
-    const std::uint64_t nBitsOffset =
-        sizeof(BITMAPFILEHEADER) + picture.dwHeaderSize + nMasksSize + nTableSize;
-
-    std::vector<BYTE> pixels;
-    std::uint64_t nImageSize = nRowBytes * static_cast<std::uint64_t>(picture.nHeight);
-    if (bRle) {
-        for (LONG i = 0; i < picture.nHeight; ++i) {
-            // Run-length rows are stored bottom-up: the file's first row is the picture's last.
-            const BYTE* pRow = picture.rows[static_cast<std::size_t>(picture.nHeight - 1 - i)];
-            EncodeRunLengthRow(pRow, picture.nWidth, picture.wBitCount, i == picture.nHeight - 1,
-                               pixels);
-        }
-        nImageSize = pixels.size();
-    }
-    if (nBitsOffset + nImageSize > kMaxFileSize) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return {};
-    }
-
-    std::vector<BYTE> file(static_cast<std::size_t>(nBitsOffset + nImageSize), 0);
-    PutWord(file, 0, BITMAP_FILE_TYPE);
-    PutDword(file, 2, static_cast<DWORD>(file.size()));
-    PutDword(file, 10, static_cast<DWORD>(nBitsOffset));
-
-    const std::size_t h = sizeof(BITMAPFILEHEADER);
-    PutDword(file, h + 0, picture.dwHeaderSize);
-    if (form.bCore) {
-        PutWord(file, h + 4, static_cast<WORD>(picture.nWidth));
-        PutWord(file, h + 6, static_cast<WORD>(picture.nHeight));
-        PutWord(file, h + 8, 1);
-        PutWord(file, h + 10, picture.wBitCount);
-    } else {
-        PutDword(file, h + 4, static_cast<DWORD>(picture.nWidth));
-        PutDword(file, h + 8, static_cast<DWORD>(bTopDown ? -picture.nHeight : picture.nHeight));
-        PutWord(file, h + 12, 1);
-        PutWord(file, h + 14, picture.wBitCount);
-    }
-    if (form.bCompression) {
-        const std::size_t nFullTable =
-            picture.wBitCount <= 8 ? std::size_t{1} << picture.wBitCount : 0;
-        const DWORD dwBitFields = bAlphaAfter ? BI_ALPHABITFIELDS : BI_BITFIELDS;
-        const DWORD dwCompression = bRle ? (picture.wBitCount == 8 ? BI_RLE8 : BI_RLE4)
-                                         : (picture.bBitFields ? dwBitFields : BI_RGB);
-        PutDword(file, h + 16, dwCompression);
-        PutDword(file, h + 20, static_cast<DWORD>(nImageSize));
-        PutDword(file, h + 24, static_cast<DWORD>(picture.nXPelsPerMeter));
-        PutDword(file, h + 28, static_cast<DWORD>(picture.nYPelsPerMeter));
-        PutDword(file, h + 32,
-                 picture.colors.size() == nFullTable ? 0
-                                                     : static_cast<DWORD>(picture.colors.size()));
-        PutDword(file, h + 36, 0);
-    }
-    for (std::size_t i = 0; form.nMasksAt != 0 && i < 3; ++i)
-        PutDword(file, h + form.nMasksAt + 4 * i, picture.dwMask[i]);
-    if (form.nAlphaAt != 0)
-        PutDword(file, h + form.nAlphaAt, picture.dwAlphaMask);
-    if (!picture.headerTail.empty())
-        std::memcpy(file.data() + h + form.nTailAt, picture.headerTail.data(),
-                    picture.headerTail.size());
-
-    std::size_t at = h + picture.dwHeaderSize;
-    if (nMasksSize != 0) {
-        const DWORD masks[4] = {picture.dwMask[0], picture.dwMask[1], picture.dwMask[2],
-                                picture.dwAlphaMask};
-        for (std::size_t i = 0; i < nMasksSize / 4; ++i, at += 4)
-            PutDword(file, at, masks[i]);
-    }
-    for (const RGBQUAD& q : picture.colors) {
-        std::memcpy(file.data() + at, &q, static_cast<std::size_t>(nEntrySize));
-        at += static_cast<std::size_t>(nEntrySize);
-    }
-    if (bRle) {
-        std::memcpy(file.data() + at, pixels.data(), pixels.size());
-        return file;
-    }
-    for (LONG i = 0; i < picture.nHeight; ++i) {
-        const LONG y = bTopDown ? i : picture.nHeight - 1 - i;
-        std::memcpy(file.data() + at, picture.rows[static_cast<std::size_t>(y)],
-                    static_cast<std::size_t>(nRowBytes));
-        at += static_cast<std::size_t>(nRowBytes);
-    }
+    std::vector<BYTE> file;
+    file.reserve(static_cast<std::size_t>(plan.nFileSize));
+    EmitFile(picture, plan, [&file](const BYTE* p, std::size_t cb) {
+        file.insert(file.end(), p, p + cb);
+        return true;
+    });
     return file;
+}
+
+BOOL CBitmapFileWriter::WriteTo(const DibPicture& picture, const ByteSink& sink) const
+{
+    FilePlan plan;
+    if (!PlanFile(picture, *this, plan))
+        return FALSE;
+    if (!EmitFile(picture, plan, sink)) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL CBitmapFileWriter::Write(LPCTSTR pszPath, const DibPicture& picture) const
@@ -475,12 +567,13 @@ BOOL CBitmapFileWriter::Write(LPCTSTR pszPath, const DibPicture& picture) const
         errno = EINVAL;
         return Refuse();
     }
-    const std::vector<BYTE> file = BuildFile(picture);
-    if (file.empty()) {
+    FilePlan plan;
+    if (!PlanFile(picture, *this, plan)) {
         errno = EINVAL;
         return FALSE;
     }
-    return WriteFileReplacing(pszPath, file.data(), file.size());
+    return WriteFileReplacing(pszPath,
+                              [&](const ByteSink& sink) { return EmitFile(picture, plan, sink); });
 }
 
 BOOL CBitmapFileWriter::Write(LPCTSTR pszPath, const CDibData& dib) const
@@ -495,7 +588,19 @@ BOOL CBitmapFileWriter::Write(LPCTSTR pszPath, const CDibData& dib) const
 
 BOOL CBitmapFileWriter::WriteFileReplacing(LPCTSTR pszPath, const void* pData, std::size_t cb)
 {
-    if (pszPath == nullptr || *pszPath == '\0' || (pData == nullptr && cb != 0)) {
+    if (pData == nullptr && cb != 0) {
+        errno = EINVAL;
+        return Refuse();
+    }
+    return WriteFileReplacing(pszPath, [pData, cb](const ByteSink& sink) {
+        return cb == 0 || sink(static_cast<const BYTE*>(pData), cb);
+    });
+}
+
+BOOL CBitmapFileWriter::WriteFileReplacing(LPCTSTR pszPath,
+                                           const std::function<bool(const ByteSink&)>& produce)
+{
+    if (pszPath == nullptr || *pszPath == '\0') {
         errno = EINVAL;
         return Refuse();
     }
@@ -513,8 +618,10 @@ BOOL CBitmapFileWriter::WriteFileReplacing(LPCTSTR pszPath, const void* pData, s
     struct stat replaced {};
     const bool bReplaces = ::stat(pszPath, &replaced) == 0 && S_ISREG(replaced.st_mode);
     CTempFile temp(folder + "." + name + ".tmp-");
-    if (!temp.Create() || !temp.WriteAll(static_cast<const BYTE*>(pData), cb) ||
-        !temp.Finish(bReplaces ? &replaced : nullptr) || !temp.RenameTo(pszPath))
+    if (!temp.Create())
+        return FailWrite();
+    const ByteSink sink = [&temp](const BYTE* p, std::size_t cb) { return temp.Put(p, cb); };
+    if (!produce(sink) || !temp.Finish(bReplaces ? &replaced : nullptr) || !temp.RenameTo(pszPath))
         return FailWrite();
     return TRUE;
 }

@@ -9,17 +9,22 @@
 //
 // Files are written through a temporary file in the destination's folder that is renamed over
 // the destination only once it is complete, so a failed write never leaves a half-written file
-// and never disturbs a file already there. Failures are reported by results: FALSE or an empty
-// vector, with the thread's last-error code set; nothing throws.
+// and never disturbs a file already there. A file is written row by row, so writing holds no copy
+// of the picture. Failures are reported by results: FALSE or an empty vector, with the thread's
+// last-error code set; nothing throws.
 #pragma once
 
 #include "platform/win32/PixelFormat.h"
 #include "platform/win32/Types.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CDibData;
+
+// Takes the next cb bytes of a file being written, in order; false stops the writing.
+using ByteSink = std::function<bool(const BYTE* pData, std::size_t cb)>;
 
 // One uncompressed picture to write. Nothing of the pixels is owned: rows point into the
 // caller's memory and must stay valid while the picture is written.
@@ -83,9 +88,15 @@ public:
     // a compression field, or when the file would exceed 4 GB.
     std::vector<BYTE> BuildFile(const DibPicture& picture) const;
 
-    // Writes BuildFile's bytes to pszPath through a temporary file renamed into place. Fails as
-    // WriteFileReplacing does; a null or empty path or a picture BuildFile refuses fails with
-    // ERROR_INVALID_PARAMETER and errno EINVAL, before anything is written.
+    // BuildFile's bytes handed to sink in order: the headers, masks and colour table in one
+    // piece, then one row at a time (run-length rows are encoded twice: once for the file's size,
+    // once for the sink). A picture BuildFile refuses is refused with ERROR_INVALID_PARAMETER
+    // before the sink is called; FALSE with ERROR_WRITE_FAULT when the sink returns false.
+    BOOL WriteTo(const DibPicture& picture, const ByteSink& sink) const;
+
+    // Writes BuildFile's bytes to pszPath through a temporary file renamed into place, row by
+    // row. Fails as WriteFileReplacing does; a null or empty path or a picture BuildFile refuses
+    // fails with ERROR_INVALID_PARAMETER and errno EINVAL, before anything is written.
     BOOL Write(LPCTSTR pszPath, const DibPicture& picture) const;
     BOOL Write(LPCTSTR pszPath, const CDibData& dib) const;
 
@@ -95,6 +106,12 @@ public:
     // file is removed, pszPath is untouched, the last error is ERROR_INVALID_PARAMETER,
     // ERROR_FILE_NOT_FOUND or ERROR_ACCESS_DENIED and errno holds the system's reason.
     static BOOL WriteFileReplacing(LPCTSTR pszPath, const void* pData, std::size_t cb);
+    // The same for bytes that produce hands, in order, to the sink it is given, which writes them
+    // to the temporary file through a buffer of 64 KiB. When produce returns false nothing is
+    // renamed and the temporary file is removed; errno then holds what produce or the failed
+    // write left in it.
+    static BOOL WriteFileReplacing(LPCTSTR pszPath,
+                                   const std::function<bool(const ByteSink&)>& produce);
 
     // The run-length encoding of one row of nWidth pixels at 8 (BI_RLE8) or 4 bits (BI_RLE4),
     // ending with an end-of-line mark (or the end-of-bitmap mark when bLast). Runs of 3 or more

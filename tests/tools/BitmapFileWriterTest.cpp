@@ -625,3 +625,118 @@ TEST(BitmapFileWriter, WritesReplaceWholeFilesAndFailuresLeaveNothingBehind)
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
     EXPECT_FALSE(FileExists(folder.File("missing")));
 }
+
+TEST(BitmapFileWriter, WriteToHandsOverTheHeadersThenEachRowOfThePictureItself)
+{
+    struct Case {
+        const char* name;
+        Format format;
+        CBitmapFileWriter writer;
+    };
+    const CBitmapFileWriter up, down(CBitmapFileWriter::rowsTopDown, CBitmapFileWriter::encodeNone),
+        rle(CBitmapFileWriter::rowsBottomUp, CBitmapFileWriter::encodeRunLength);
+    const Case cases[] = {
+        {"1 bit, bottom-up", kFormats[0], up},
+        {"24 bits, top-down", kFormats[6], down},
+        {"32-bit masks, bottom-up", kFormats[8], up},
+        {"RLE8", kFormats[3], rle},
+        {"RLE4", kFormats[2], rle},
+    };
+    const LONG nHeight = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        COwnedPicture pic = RandomPicture(c.format, 45, nHeight, 3);
+        const DibPicture& p = pic.Get();
+        std::vector<std::pair<const BYTE*, Bytes>> pieces;
+        const ByteSink collect = [&pieces](const BYTE* pData, std::size_t cb) {
+            pieces.emplace_back(pData, Bytes(pData, pData + cb));
+            return true;
+        };
+        ASSERT_TRUE(c.writer.WriteTo(p, collect));
+        ASSERT_EQ(pieces.size(), static_cast<std::size_t>(1 + nHeight)) << "headers, then rows";
+        Bytes joined;
+        for (const auto& piece : pieces)
+            joined.insert(joined.end(), piece.second.begin(), piece.second.end());
+        EXPECT_EQ(joined, c.writer.BuildFile(p));
+        for (LONG i = 0; i < nHeight; ++i) {
+            const bool bTopDown = c.writer.m_order == CBitmapFileWriter::rowsTopDown;
+            const BYTE* pRow = p.rows[static_cast<std::size_t>(bTopDown ? i : nHeight - 1 - i)];
+            const auto& piece = pieces[static_cast<std::size_t>(1 + i)];
+            if (c.writer.m_encoding == CBitmapFileWriter::encodeRunLength) {
+                Bytes encoded;
+                CBitmapFileWriter::EncodeRunLengthRow(pRow, p.nWidth, p.wBitCount, i == nHeight - 1,
+                                                      encoded);
+                EXPECT_EQ(piece.second, encoded) << "row " << i << " encoded on its own";
+            } else {
+                EXPECT_EQ(piece.first, pRow) << "row " << i << " is handed over, not copied";
+                EXPECT_EQ(piece.second.size(), p.RowBytes());
+            }
+        }
+
+        // A sink that gives up stops the writing at once.
+        for (const std::size_t nFailAt : {std::size_t{0}, std::size_t{1}, pieces.size() - 1}) {
+            std::size_t nCalls = 0;
+            const ByteSink failing = [&](const BYTE*, std::size_t) { return nCalls++ != nFailAt; };
+            SetLastError(0);
+            EXPECT_FALSE(c.writer.WriteTo(p, failing));
+            EXPECT_EQ(GetLastError(), ERROR_WRITE_FAULT);
+            EXPECT_EQ(nCalls, nFailAt + 1) << "no piece after the refused one";
+        }
+
+        // A picture the writer refuses never reaches the sink.
+        DibPicture broken = p;
+        broken.rows.pop_back();
+        std::size_t nCalls = 0;
+        SetLastError(0);
+        EXPECT_FALSE(c.writer.WriteTo(broken, [&](const BYTE*, std::size_t) {
+            ++nCalls;
+            return true;
+        }));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        EXPECT_EQ(nCalls, 0u);
+    }
+}
+
+TEST(BitmapFileWriter, WriteFileReplacingKeepsEveryPieceInOrderOrNothing)
+{
+    CScratchFolder folder;
+    const std::string path = folder.File("out.bin");
+    WriteText(path, "old contents");
+    // Pieces below, at and above the 64 KiB write buffer, so that some fill it, some cross it and
+    // some bypass it.
+    const std::size_t sizes[] = {1, 3, 65535, 2, 65536, 70000, 5, 65534, 0, 131072, 7};
+    std::mt19937 random(17);
+    std::vector<Bytes> pieces;
+    Bytes expected;
+    for (const std::size_t cb : sizes) {
+        Bytes piece(cb);
+        for (BYTE& b : piece)
+            b = static_cast<BYTE>(random());
+        expected.insert(expected.end(), piece.begin(), piece.end());
+        pieces.push_back(piece);
+    }
+    const auto produceAll = [&pieces](const ByteSink& sink) {
+        for (const Bytes& piece : pieces) {
+            if (!sink(piece.data(), piece.size()))
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(CBitmapFileWriter::WriteFileReplacing(path.c_str(), produceAll));
+    EXPECT_EQ(ReadBytes(path), expected);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"out.bin"});
+
+    // A producer that fails half-way: the file stays as it was, the temporary file goes and the
+    // producer's reason is kept.
+    const auto produceHalf = [&pieces](const ByteSink& sink) {
+        for (std::size_t i = 0; i < pieces.size() / 2; ++i)
+            sink(pieces[i].data(), pieces[i].size());
+        errno = ENOSPC;
+        return false;
+    };
+    EXPECT_FALSE(CBitmapFileWriter::WriteFileReplacing(path.c_str(), produceHalf));
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(ReadBytes(path), expected);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"out.bin"});
+}

@@ -2,6 +2,7 @@
 // the picture that the engine makes in-process from the same file and settings, in the input's
 // own format; its counters are the engine's; and every bad input is refused with one line on
 // standard error, a non-zero status and no file written.
+#include "dib/BitmapFileWriter.h"
 #include "dib/DibData.h"
 #include "fill/Brimlo.h"
 #include "platform/afx/Bitmap.h"
@@ -343,6 +344,49 @@ TEST_F(BrimloFillTool, NothingToFillWritesTheUnchangedPicture)
     EXPECT_EQ(run.nExitCode, 0);
     EXPECT_NE(run.out.find("nothing to fill"), std::string::npos) << run.out;
     EXPECT_EQ(ReadBytes(Out("again.bmp")), ReadBytes(in)) << "the same picture in the same format";
+}
+
+TEST_F(BrimloFillTool, WritesPaletteRowsPaddedWithZerosWhateverTheInputsPaddingHeld)
+{
+    // Rows of 5 pixels end inside a byte at 1, 2 and 4 bits and leave padding bytes at every
+    // palette depth; the input sets every bit after the last pixel of each row. With nothing to
+    // fill the output is the same picture with that padding cleared.
+    const LONG nWidth = 5, nHeight = 3;
+    for (const WORD wBits : {WORD{1}, WORD{2}, WORD{4}, WORD{8}}) {
+        SCOPED_TRACE(std::to_string(wBits) + " bits");
+        const auto nRowBytes = static_cast<std::size_t>(RowBytes64(nWidth, wBits));
+        Bytes pixels(nRowBytes * nHeight, 0);
+        DibPicture picture;
+        picture.nWidth = nWidth;
+        picture.nHeight = nHeight;
+        picture.wBitCount = wBits;
+        const DWORD nColors = DWORD{1} << wBits;
+        for (DWORD i = 0; i < nColors; ++i)
+            picture.colors.push_back(RGBQUAD{static_cast<BYTE>(0x30 + i), 0x20, 0x10, 0});
+        for (LONG y = 0; y < nHeight; ++y) {
+            BYTE* pRow = pixels.data() + static_cast<std::size_t>(y) * nRowBytes;
+            for (LONG x = 0; x < nWidth; ++x)
+                WritePixelValue(pRow, static_cast<std::size_t>(x), wBits,
+                                static_cast<DWORD>(x + y) % nColors);
+            picture.rows.push_back(pRow);
+        }
+        const Bytes clean = CBitmapFileWriter().BuildFile(picture);
+        ASSERT_FALSE(clean.empty());
+        Bytes dirty = clean;
+        const std::size_t nPixelsAt = clean.size() - pixels.size();
+        for (std::size_t y = 0; y < static_cast<std::size_t>(nHeight); ++y) {
+            for (std::size_t nBit = nWidth * wBits; nBit < nRowBytes * 8; ++nBit)
+                dirty[nPixelsAt + y * nRowBytes + nBit / 8] |= static_cast<BYTE>(0x80 >> nBit % 8);
+        }
+        const std::string in = Out("in.bmp");
+        WriteBytes(in, dirty);
+        // Pixel (0, 0) holds entry 0, 102030.
+        const ProcessResult run =
+            RunProgram(kTool, {in, Out(), "--seed", "0,0", "--color", "102030"});
+        EXPECT_EQ(run.nExitCode, 0) << run.err;
+        EXPECT_NE(run.out.find("nothing to fill"), std::string::npos) << run.out;
+        EXPECT_EQ(ReadBytes(Out()), clean);
+    }
 }
 
 TEST_F(BrimloFillTool, SaysWhichColourWasPaintedAndWhyNothingWasFilled)

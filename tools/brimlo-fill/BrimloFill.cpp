@@ -1,6 +1,8 @@
 // brimlo-fill: the fill engine from the command line. Loads IN.bmp with the platform's loader,
-// fills it with CBrimlo::Fill as the program does on a click, and writes OUT.bmp in IN's own
-// format. See FillHelpText for the whole contract.
+// fills it as CBrimlo::Fill does on the program's click (its copy in, fill and write-back, with
+// the same pixels and counters), and writes OUT.bmp in IN's own format, row by row. It holds the
+// loaded picture and the engine's copy, nothing more of the picture's size. See FillHelpText for
+// the whole contract.
 #include "dib/BitmapFileWriter.h"
 #include "dib/DibData.h"
 #include "fill/Brimlo.h"
@@ -107,10 +109,10 @@ std::string PaintedReason(const CDibData& dib)
            std::to_string(CountBits(dib.m_dwMask[2])) + " bit channels hold it";
 }
 
-// Why the engine found nothing to fill, by its own rules, from the picture before the fill.
-std::string NothingReason(const CDibData& dib, const FillOptions& options)
+// Why the engine found nothing to fill, by its own rules, from the seed pixel's value before the
+// fill and the picture's colours.
+std::string NothingReason(const CDibData& dib, DWORD dwSeed, const FillOptions& options)
 {
-    const DWORD dwSeed = dib.GetPixelValue(options.nSeedX, options.nSeedY);
     if (options.crBorder != CLR_INVALID) {
         const DWORD dwBorder = dib.ColorToValue(options.crBorder);
         if (dwSeed == dwBorder)
@@ -131,42 +133,82 @@ std::string NothingReason(const CDibData& dib, const FillOptions& options)
     return "the engine found no pixel to paint";
 }
 
-// Counts the pixels whose value differs between the two pictures (of one size and depth) and
-// their bounding box.
-void CountChanges(const CDibData& before, const CDibData& after, LONG nWidth, LONG nHeight,
+// The rows of a DIB section, read where the section keeps them: the picture as it was loaded,
+// compared with the filled copy without a copy of its own.
+class CSectionRows {
+public:
+    // False when the bitmap is not a DIB section.
+    bool Read(HBITMAP hBitmap)
+    {
+        DIBSECTION ds{};
+        if (GetObject(hBitmap, sizeof(ds), &ds) != static_cast<int>(sizeof(ds)) ||
+            ds.dsBm.bmBits == nullptr)
+            return false;
+        m_pBits = static_cast<const BYTE*>(ds.dsBm.bmBits);
+        m_nStride = static_cast<std::size_t>(ds.dsBm.bmWidthBytes);
+        m_nWidth = ds.dsBmih.biWidth;
+        m_nHeight = std::abs(ds.dsBmih.biHeight);
+        m_bTopDown = ds.dsBmih.biHeight < 0;
+        m_wBitCount = ds.dsBm.bmBitsPixel;
+        m_nPixelBytes = (static_cast<std::size_t>(m_nWidth) * m_wBitCount + 7) / 8;
+        return true;
+    }
+
+    LONG Width() const { return m_nWidth; }
+    LONG Height() const { return m_nHeight; }
+    WORD BitCount() const { return m_wBitCount; }
+    // Row y counted from the top; 0 <= y < Height().
+    const BYTE* Row(LONG y) const
+    {
+        const LONG nStored = m_bTopDown ? y : m_nHeight - 1 - y;
+        return m_pBits + static_cast<std::size_t>(nStored) * m_nStride;
+    }
+    // The bytes of a row that hold its pixels: the row without its padding bytes.
+    std::size_t PixelBytes() const { return m_nPixelBytes; }
+
+private:
+    const BYTE* m_pBits = nullptr;
+    std::size_t m_nStride = 0;
+    std::size_t m_nPixelBytes = 0;
+    LONG m_nWidth = 0;
+    LONG m_nHeight = 0;
+    bool m_bTopDown = false;
+    WORD m_wBitCount = 0;
+};
+
+// Counts the pixels whose value differs between the loaded picture and its filled copy (of one
+// size and depth) and their bounding box. With an alpha mask (16 and 32 bits) the changed pixels
+// of the copy are made opaque, as the colours the fill paints carry no alpha of their own.
+void CountChanges(const CSectionRows& before, CDibData& after, DWORD dwAlphaMask,
                   FillOutcome& outcome)
 {
-    RECT box{nWidth, nHeight, -1, -1};
-    for (LONG y = 0; y < nHeight; ++y) {
+    const LONG nWidth = before.Width();
+    const WORD wBits = before.BitCount();
+    RECT box{nWidth, before.Height(), -1, -1};
+    for (LONG y = 0; y < before.Height(); ++y) {
+        const BYTE* pBefore = before.Row(y);
+        BYTE* pAfter = after.GetRow(y);
+        if (std::memcmp(pBefore, pAfter, before.PixelBytes()) == 0)
+            continue;
         for (LONG x = 0; x < nWidth; ++x) {
-            if (before.GetPixelValue(x, y) == after.GetPixelValue(x, y))
+            const auto nX = static_cast<std::size_t>(x);
+            const DWORD dw = ReadPixelValue(pAfter, nX, wBits);
+            if (ReadPixelValue(pBefore, nX, wBits) == dw)
                 continue;
             ++outcome.nChanged;
             box = RECT{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
                        std::max(box.bottom, y)};
+            if (dwAlphaMask != 0)
+                WritePixelValue(pAfter, nX, wBits, dw | dwAlphaMask);
         }
     }
     if (outcome.nChanged != 0)
         outcome.changedBox = box;
 }
 
-// A picture with an alpha channel: the pixels the fill changed are made opaque, as the colours
-// it paints carry no alpha of their own.
-void MakeChangedOpaque(const CDibData& before, CDibData& after, DWORD dwAlphaMask)
+bool WriteToStandardOutput(const BYTE* pData, std::size_t cb)
 {
-    for (int y = 0; y < after.GetHeight(); ++y) {
-        for (int x = 0; x < after.GetWidth(); ++x) {
-            const DWORD dw = after.GetPixelValue(x, y);
-            if (dw != before.GetPixelValue(x, y))
-                after.SetPixelValue(x, y, dw | dwAlphaMask);
-        }
-    }
-}
-
-bool WriteToStandardOutput(const std::vector<BYTE>& file)
-{
-    return std::fwrite(file.data(), 1, file.size(), stdout) == file.size() &&
-           std::fflush(stdout) == 0;
+    return std::fwrite(pData, 1, cb, stdout) == cb;
 }
 
 int Run(const FillOptions& options, const CReporter& reporter)
@@ -226,11 +268,13 @@ int Run(const FillOptions& options, const CReporter& reporter)
     CBitmap bitmap;
     bitmap.Attach(hBitmap);
 
-    CDibData before;
-    if (!before.CreateFromBitmap(&bitmap))
+    // The loaded picture is read in place; the one copy of it is the engine's, which the fill
+    // paints and the output is written from.
+    CSectionRows before;
+    if (!before.Read(hBitmap))
         return reporter.Fail("cannot read the picture of " + outcome.input);
-    const LONG nWidth = before.m_pInfoHeader->biWidth;
-    const LONG nHeight = std::abs(before.m_pInfoHeader->biHeight);
+    const LONG nWidth = before.Width();
+    const LONG nHeight = before.Height();
     outcome.nWidth = nWidth;
     outcome.nHeight = nHeight;
     outcome.wFileBitCount = format.BitCount();
@@ -245,6 +289,8 @@ int Run(const FillOptions& options, const CReporter& reporter)
         (options.nSeedX < options.limits->left || options.nSeedX > options.limits->right ||
          options.nSeedY < options.limits->top || options.nSeedY > options.limits->bottom))
         return reporter.Fail("seed " + seed + " lies outside the limits");
+    const DWORD dwSeed = ReadPixelValue(
+        before.Row(options.nSeedY), static_cast<std::size_t>(options.nSeedX), before.BitCount());
 
     CBrimlo engine;
     if (options.mask)
@@ -255,36 +301,47 @@ int Run(const FillOptions& options, const CReporter& reporter)
                              ": not a bitmap the loader reads");
     engine.m_bShowRevisits = options.bShowRevisits ? TRUE : FALSE;
 
+    // CBrimlo::Fill in its three steps (the copy in, the fill of the copy, the copy written back
+    // when the fill painted), timed together as Fill is, with the changes counted between the
+    // fill and the write-back, while the bitmap still holds the picture as it was.
+    using Clock = std::chrono::steady_clock;
     const RECT* pLimits = options.limits ? &*options.limits : nullptr;
-    const auto start = std::chrono::steady_clock::now();
-    const int nResult = engine.Fill(&bitmap, pLimits, options.nSeedX, options.nSeedY,
-                                    options.crFill, options.crBorder);
-    outcome.dSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    CDibData filled;
+    auto start = Clock::now();
+    int nResult = CBrimlo::Unreadable;
+    if (filled.CreateFromBitmap(&bitmap))
+        nResult = engine.FillDib(filled, pLimits, options.nSeedX, options.nSeedY, options.crFill,
+                                 options.crBorder);
+    Clock::duration spent = Clock::now() - start;
     if (nResult == CBrimlo::OutOfMemory)
         return reporter.Fail("the fill ran out of memory; nothing written");
     if (nResult == CBrimlo::Unreadable)
         return reporter.Fail("the engine cannot read the picture of " + outcome.input +
                              "; nothing written");
+    const bool bAlpha = format.headers.dwAlphaMask != 0 && filled.m_wBitCount >= 16;
+    CountChanges(before, filled, bAlpha ? format.headers.dwAlphaMask : 0, outcome);
+    if (nResult == CBrimlo::Filled) {
+        start = Clock::now();
+        const BOOL bWrittenBack = filled.CopyToBitmap(&bitmap);
+        spent += Clock::now() - start;
+        if (!bWrittenBack)
+            return reporter.Fail("the fill ran out of memory; nothing written");
+    }
+    outcome.dSeconds = std::chrono::duration<double>(spent).count();
     outcome.nResult = nResult;
     outcome.TakeCounters(engine);
     outcome.bPattern = !options.patternPath.empty();
     outcome.crAsked = options.crFill;
-    outcome.crPainted = before.ValueToColor(before.ColorToValue(options.crFill));
-    outcome.paintedReason = PaintedReason(before);
+    outcome.crPainted = filled.ValueToColor(filled.ColorToValue(options.crFill));
+    outcome.paintedReason = PaintedReason(filled);
     if (nResult != CBrimlo::Filled)
-        outcome.nothingReason = NothingReason(before, options);
+        outcome.nothingReason = NothingReason(filled, dwSeed, options);
 
-    CDibData result;
     DibPicture picture;
-    if (!result.CreateFromBitmap(&bitmap) || !DibPicture::FromDibData(result, picture))
+    if (!DibPicture::FromDibData(filled, picture))
         return reporter.Fail("cannot read back the filled picture; nothing written");
-    CountChanges(before, result, nWidth, nHeight, outcome);
-    if (format.headers.dwAlphaMask != 0 && result.m_wBitCount >= 16)
-        MakeChangedOpaque(before, result, format.headers.dwAlphaMask);
-    std::vector<BYTE> storage;
     std::vector<std::string> notKept;
-    RestoreFileFormat(picture, format, storage, notKept);
+    RestoreFileFormat(picture, filled, format, notKept);
 
     const DWORD dwCompression = format.headers.info.biCompression;
     const bool bRunLength = (dwCompression == BI_RLE8 && picture.wBitCount == 8) ||
@@ -293,17 +350,24 @@ int Run(const FillOptions& options, const CReporter& reporter)
     const CBitmapFileWriter writer(
         bTopDown && !bRunLength ? CBitmapFileWriter::rowsTopDown : CBitmapFileWriter::rowsBottomUp,
         bRunLength ? CBitmapFileWriter::encodeRunLength : CBitmapFileWriter::encodeNone);
-    const std::vector<BYTE> file = writer.BuildFile(picture);
-    if (file.empty())
+    // The file goes out row by row; the writer refuses a picture it cannot encode before it
+    // writes a byte.
+    bool bRefused = false;
+    const auto produce = [&](const ByteSink& sink) {
+        const bool bWritten = writer.WriteTo(picture, sink) != FALSE;
+        bRefused = !bWritten && GetLastError() == ERROR_INVALID_PARAMETER;
+        return bWritten;
+    };
+    const bool bWritten =
+        options.WritesStandardOutput()
+            ? produce(WriteToStandardOutput) && std::fflush(stdout) == 0
+            : CBitmapFileWriter::WriteFileReplacing(target.path.c_str(), produce) != FALSE;
+    if (bRefused)
         return reporter.Fail("cannot encode the filled picture; nothing written");
-    if (options.WritesStandardOutput()) {
-        if (!WriteToStandardOutput(file))
-            return reporter.Fail(std::string("cannot write standard output: ") +
-                                 std::strerror(errno));
-    } else if (!CBitmapFileWriter::WriteFileReplacing(target.path.c_str(), file.data(),
-                                                      file.size())) {
+    if (!bWritten && options.WritesStandardOutput())
+        return reporter.Fail(std::string("cannot write standard output: ") + std::strerror(errno));
+    if (!bWritten)
         return reporter.Fail("cannot write " + options.outputPath + ": " + std::strerror(errno));
-    }
     outcome.bReplaced = target.bExists;
 
     outcome.warnings = options.warnings;

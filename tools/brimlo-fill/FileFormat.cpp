@@ -1,5 +1,6 @@
 #include "tools/brimlo-fill/FileFormat.h"
 
+#include "dib/DibData.h"
 #include "platform/win32/PixelFormat.h"
 
 #include <cerrno>
@@ -31,7 +32,10 @@ bool SameColor(const RGBQUAD& a, const RGBQUAD& b)
     return a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue;
 }
 
-void RestorePalette(DibPicture& picture, const FileFormat& format, std::vector<BYTE>& storage)
+// Rewrites each row of the palette picture in place at the file's depth, which is never above
+// the picture's, so the row still fits and pixel x is read before the pixels at or after it are
+// written. The row's tail after its last pixel is cleared, as a new row's would be.
+void RestorePalette(DibPicture& picture, CDibData& pixels, const FileFormat& format)
 {
     const std::vector<RGBQUAD>& loaded = picture.colors;
     std::vector<BYTE> lookup(std::size_t{1} << picture.wBitCount, 0);
@@ -42,16 +46,14 @@ void RestorePalette(DibPicture& picture, const FileFormat& format, std::vector<B
                         : NearestEntry(format.colors, color);
     }
     const WORD wBits = format.BitCount();
-    const std::size_t nRowBytes = static_cast<std::size_t>(RowBytes64(picture.nWidth, wBits));
-    storage.assign(nRowBytes * static_cast<std::size_t>(picture.nHeight), 0);
-    for (LONG y = 0; y < picture.nHeight; ++y) {
-        const BYTE* pIn = picture.rows[static_cast<std::size_t>(y)];
-        BYTE* pOut = storage.data() + static_cast<std::size_t>(y) * nRowBytes;
-        for (LONG x = 0; x < picture.nWidth; ++x) {
-            const auto nX = static_cast<std::size_t>(x);
-            WritePixelValue(pOut, nX, wBits, lookup[ReadPixelValue(pIn, nX, picture.wBitCount)]);
-        }
-        picture.rows[static_cast<std::size_t>(y)] = pOut;
+    const auto nWidth = static_cast<std::size_t>(picture.nWidth);
+    const auto nRowPixels = static_cast<std::size_t>(RowBytes64(picture.nWidth, wBits)) * 8 / wBits;
+    for (int y = 0; y < pixels.GetHeight(); ++y) {
+        BYTE* pRow = pixels.GetRow(y);
+        for (std::size_t x = 0; x < nWidth; ++x)
+            WritePixelValue(pRow, x, wBits, lookup[ReadPixelValue(pRow, x, picture.wBitCount)]);
+        for (std::size_t x = nWidth; x < nRowPixels; ++x)
+            WritePixelValue(pRow, x, wBits, 0);
     }
     picture.wBitCount = wBits;
     picture.colors = format.colors;
@@ -167,14 +169,14 @@ std::string RefusalReason(BitmapFileFault fault, const FileFormat& format)
     return "not a bitmap the loader reads";
 }
 
-void RestoreFileFormat(DibPicture& picture, const FileFormat& format, std::vector<BYTE>& storage,
+void RestoreFileFormat(DibPicture& picture, CDibData& pixels, const FileFormat& format,
                        std::vector<std::string>& notKept)
 {
     if (!format.bHeaders)
         return;
     const CBitmapFileHeaders& h = format.headers;
-    if (h.info.biBitCount <= 8 && !format.colors.empty() && picture.wBitCount <= 8)
-        RestorePalette(picture, format, storage);
+    if (h.info.biBitCount <= picture.wBitCount && !format.colors.empty() && picture.wBitCount <= 8)
+        RestorePalette(picture, pixels, format);
     picture.dwHeaderSize = h.info.biSize;
     const bool bMasksInHeader = h.info.biSize >= 52 && h.info.biSize != 64;
     if (bMasksInHeader)

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class CDibData;
+
 struct FileFormat {
     bool bHeaders = false;        // the headers could be read (else nothing below is set)
     CBitmapFileHeaders headers;   // as the file gives them
@@ -27,10 +29,12 @@ bool ReadFileFormat(const std::string& path, FileFormat& format, std::string& er
 // Why the loader refused the file, in words, with the figures of its headers.
 std::string RefusalReason(BitmapFileFault fault, const FileFormat& format);
 
-// Puts a filled picture back into the file's format: a palette picture at the file's depth with
-// its colour table (pixels keep their index where the loaded table agrees with the file's, else
-// take the nearest file entry; storage holds the new rows), the header version, the masks where
-// that version holds them, the alpha mask and the header's later fields. What cannot be kept
-// (a colour profile) is added to notKept.
-void RestoreFileFormat(DibPicture& picture, const FileFormat& format, std::vector<BYTE>& storage,
+// Puts a filled picture back into the file's format. picture describes the rows of pixels
+// (DibPicture::FromDibData). A palette picture is rewritten in place at the file's depth with its
+// colour table (pixels keep their index where the loaded table agrees with the file's, else take
+// the nearest file entry); the loaders give a palette picture the file's depth or more (2-bit
+// files are read at 4 bits), and a file's depth above the picture's keeps the picture's depth and
+// table. Then the header version, the masks where that version holds them, the alpha mask and the
+// header's later fields. What cannot be kept (a colour profile) is added to notKept.
+void RestoreFileFormat(DibPicture& picture, CDibData& pixels, const FileFormat& format,
                        std::vector<std::string>& notKept);
