@@ -38,10 +38,21 @@ UINT RowCount(LONG nHeight)
     return nHeight < 0 ? 0u - static_cast<UINT>(nHeight) : static_cast<UINT>(nHeight);
 }
 
+// Zeroes the last four bytes of every row: the bytes and bits GetDIBits may leave as they were.
+void ClearRowEnds(BYTE* pBits, const CDibLayout& layout)
+{
+    const std::size_t nRowBytes = static_cast<std::size_t>(layout.m_nRowBytes64);
+    if (nRowBytes < 4)
+        return;
+    for (std::uint64_t y = 0; y < layout.m_nRows64; ++y)
+        std::memset(pBits + y * nRowBytes + nRowBytes - 4, 0, 4);
+}
+
 } // namespace
 
-HGLOBAL CDibData::AllocDibBlock(CBitmap* pBitmap)
+HGLOBAL CDibData::AllocDibBlock(CBitmap* pBitmap, bool& bRowsUnset)
 {
+    bRowsUnset = false;
     if (pBitmap == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -80,14 +91,24 @@ HGLOBAL CDibData::AllocDibBlock(CBitmap* pBitmap)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    CGlobalBlock block = CGlobalBlock::AllocCopy(layout.m_nFullSize, &header, sizeof(header));
+    const std::uint64_t nRowsEnd = layout.m_nBitsOffset + layout.m_nRowsSize64;
+    if (!bSection || layout.m_nBitsOffset < sizeof(header) || nRowsEnd > layout.m_nFullSize) {
+        // A device bitmap's masks and colour table are left for GetDIBits; its rows start zero.
+        return CGlobalBlock::AllocCopy(layout.m_nFullSize, &header, sizeof(header)).Release();
+    }
+    // A section's rows are left unset: GetDIBits writes every one of them, and CreateFromBitmap
+    // clears each row's last four bytes first (its padding and any part-written last byte), so
+    // the block ends up as a zero-filled one would without a sweep over the picture's bytes.
+    CGlobalBlock block = CGlobalBlock::Alloc(GMEM_MOVEABLE, layout.m_nFullSize);
     if (!block)
         return nullptr;
-    if (!bSection)
-        return block.Release(); // a device bitmap's masks and colour table are left for GetDIBits
     CGlobalLock lock(block.Get());
     if (lock.Get() == nullptr)
         return nullptr;
+    std::memcpy(lock.Get(), &header, sizeof(header));
+    std::memset(lock.Get() + sizeof(header), 0, layout.m_nBitsOffset - sizeof(header));
+    std::memset(lock.Get() + nRowsEnd, 0, static_cast<std::size_t>(layout.m_nFullSize - nRowsEnd));
+    bRowsUnset = true;
     if (layout.m_nMasksOffset != 0)
         std::memcpy(lock.Get() + layout.m_nMasksOffset, ds.dsBitfields, sizeof(ds.dsBitfields));
     if (layout.m_nColorTableOffset != 0) {
@@ -109,7 +130,8 @@ HGLOBAL CDibData::AllocDibBlock(CBitmap* pBitmap)
 
 BOOL CDibData::CreateFromBitmap(CBitmap* pBitmap)
 {
-    CGlobalBlock block(AllocDibBlock(pBitmap));
+    bool bRowsUnset = false;
+    CGlobalBlock block(AllocDibBlock(pBitmap, bRowsUnset));
     if (!block)
         return FALSE;
     const HBITMAP hBitmap = HandleOf(*pBitmap);
@@ -134,8 +156,10 @@ BOOL CDibData::CreateFromBitmap(CBitmap* pBitmap)
             SetLastError(ERROR_BAD_DRIVER_LEVEL);
             return FALSE;
         }
-        if (GetDIBits(dc.Get(), hBitmap, 0, nRows, lock.Get() + layout.m_nBitsOffset, pInfo,
-                      DIB_RGB_COLORS) == 0)
+        BYTE* const pBits = lock.Get() + layout.m_nBitsOffset;
+        if (bRowsUnset)
+            ClearRowEnds(pBits, layout);
+        if (GetDIBits(dc.Get(), hBitmap, 0, nRows, pBits, pInfo, DIB_RGB_COLORS) == 0)
             return FALSE;
     }
     if (!Attach(block.Get()))

@@ -175,7 +175,9 @@ public:
     WORD m_wLoss[3] = {0, 0, 0};
 
 private:
-    HGLOBAL AllocDibBlock(CBitmap* pBitmap);
+    // A block for pBitmap's DIB, zero-filled but for the rows of a DIB section, which are left
+    // unset (bRowsUnset true) for GetDIBits to write.
+    HGLOBAL AllocDibBlock(CBitmap* pBitmap, bool& bRowsUnset);
 
     // Exchanges the whole state of two objects, blocks and locks included; cannot fail.
     void Swap(CDibData& other) noexcept;

@@ -3,6 +3,7 @@
 #include "dib/DibData.h"
 #include "platform/afx/Bitmap.h"
 #include "platform/win32/Gdi.h"
+#include "platform/win32/GlobalMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,21 @@ const FormatCase s_aFormats[] = {
     {"32 bits 10-10-10", 32, BI_BITFIELDS, {0x3FF00000, 0x000FFC00, 0x000003FF}, 0},
 };
 
+// The shape of a format case, with a random colour table at 8 bits or less.
+SDibShape ShapeOf(const FormatCase& f, LONG nWidth, LONG nHeight, std::mt19937& rng)
+{
+    SDibShape shape;
+    shape.nWidth = nWidth;
+    shape.nHeight = nHeight;
+    shape.wBits = f.wBits;
+    shape.dwCompression = f.dwCompression;
+    shape.dwClrUsed = f.dwClrUsed;
+    std::copy(std::begin(f.adwMasks), std::end(f.adwMasks), shape.adwMasks);
+    if (f.wBits <= 8)
+        shape.table = RandomTable(rng, f.dwClrUsed != 0 ? f.dwClrUsed : 1u << f.wBits);
+    return shape;
+}
+
 TEST(CreateFromBitmap, EverySectionFormatRoundTripsUnchanged)
 {
     std::mt19937 rng(17);
@@ -87,15 +103,7 @@ TEST(CreateFromBitmap, EverySectionFormatRoundTripsUnchanged)
             SCOPED_TRACE(testing::Message() << f.name << ", height " << nHeight);
             const Counts before;
             {
-                SDibShape shape;
-                shape.nWidth = 11;
-                shape.nHeight = nHeight;
-                shape.wBits = f.wBits;
-                shape.dwCompression = f.dwCompression;
-                shape.dwClrUsed = f.dwClrUsed;
-                std::copy(std::begin(f.adwMasks), std::end(f.adwMasks), shape.adwMasks);
-                if (f.wBits <= 8)
-                    shape.table = RandomTable(rng, f.dwClrUsed != 0 ? f.dwClrUsed : 1u << f.wBits);
+                const SDibShape shape = ShapeOf(f, 11, nHeight, rng);
                 const Section section = MakeSection(shape, rng);
                 ASSERT_NE(section.hBitmap, nullptr);
                 CBitmap bitmap;
@@ -140,6 +148,54 @@ TEST(CreateFromBitmap, EverySectionFormatRoundTripsUnchanged)
             }
             ExpectNothingLeft(before);
         }
+    }
+}
+
+// A section's block is a zero-filled one with the picture in it, even when its memory is that of
+// a freed block left dirty: row padding, part-used last bytes and the bytes after the rows read 0.
+TEST(CreateFromBitmap, ASectionsBlockHoldsOnlyThePictureAndZerosOverReusedMemory)
+{
+    std::mt19937 rng(23);
+    for (const FormatCase& f : s_aFormats) {
+        SCOPED_TRACE(f.name);
+        const Counts before;
+        {
+            // Width 33: a part-used last byte at 1 bit, row padding at every depth but 32. The
+            // height makes the block large enough (1 MiB or more) for the platform to reuse a
+            // freed block's memory.
+            const LONG nWidth = 33;
+            const SDibShape shape =
+                ShapeOf(f, nWidth, LONG((1u << 20) / RowBytes(nWidth, f.wBits) + 1), rng);
+            const Section section = MakeSection(shape, rng);
+            ASSERT_NE(section.hBitmap, nullptr);
+            CBitmap bitmap;
+            bitmap.Attach(section.hBitmap);
+
+            SIZE_T nBlockSize = 0;
+            {
+                CDibData first;
+                ASSERT_TRUE(first.CreateFromBitmap(&bitmap));
+                nBlockSize = GlobalSize(first.m_hDib);
+            }
+            // A block of that size, every byte 0xA5, freed: the next one reuses its memory.
+            const HGLOBAL hDirty = GlobalAlloc(GMEM_MOVEABLE, nBlockSize);
+            ASSERT_NE(hDirty, nullptr);
+            std::memset(GlobalLock(hDirty), 0xA5, nBlockSize);
+            GlobalUnlock(hDirty);
+            ASSERT_EQ(GlobalFree(hDirty), nullptr);
+
+            CDibData dib;
+            ASSERT_TRUE(dib.CreateFromBitmap(&bitmap));
+            ASSERT_EQ(GlobalSize(dib.m_hDib), nBlockSize);
+            for (int y = 0; y < section.nRows; ++y)
+                ASSERT_EQ(std::memcmp(dib.m_ppRows[y], section.Row(y), section.nRowBytes), 0)
+                    << "row " << y << ", its padding included";
+            const auto* pBlock = reinterpret_cast<const BYTE*>(dib.m_pInfoHeader);
+            const size_t nRowsEnd = size_t(dib.m_pBits - pBlock) + section.Size();
+            for (size_t i = nRowsEnd; i < nBlockSize; ++i)
+                ASSERT_EQ(pBlock[i], 0) << "byte " << i << " after the rows";
+        }
+        ExpectNothingLeft(before);
     }
 }
 
