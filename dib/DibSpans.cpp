@@ -401,20 +401,30 @@ BOOL CDibData::FillSpan(int x1, int x2, int y, DWORD dwValue)
         return TRUE;
     }
     case 24: {
-        // The first pixel, then a forward copy: up to four pixels from the first, then twelve
-        // bytes at a time from the twelve before, then the last pixels from the first.
+        // Eight pixels' bytes (24, the period of three-byte pixels in 8-byte words), stored 24
+        // at a time, then 12, 6 and 3 from their start, so a short run costs a few stores.
+        const uint64_t v = dwValue & 0xFFFFFFu;
+        const uint64_t aqwPattern[3] = {ToLittleEndian(v | v << 24 | v << 48),
+                                        ToLittleEndian(v >> 16 | v << 8 | v << 32 | v << 56),
+                                        ToLittleEndian(v >> 8 | v << 16 | v << 40)};
+        BYTE pattern[24];
+        std::memcpy(pattern, aqwPattern, sizeof pattern);
         BYTE* p = pRow + 3 * n1;
-        p[0] = static_cast<BYTE>(dwValue);
-        p[1] = static_cast<BYTE>(dwValue >> 8);
-        p[2] = static_cast<BYTE>(dwValue >> 16);
-        const std::size_t nBytes = 3 * nCount;
-        std::size_t nDone = 3;
-        for (; nDone < nBytes && nDone < 12; nDone += 3)
-            std::memcpy(p + nDone, p, 3);
-        for (; nBytes - nDone >= 12; nDone += 12)
-            std::memcpy(p + nDone, p + nDone - 12, 12);
-        for (; nDone < nBytes; nDone += 3)
-            std::memcpy(p + nDone, p, 3);
+        std::size_t nBytes = 3 * nCount;
+        for (; nBytes >= sizeof pattern; nBytes -= sizeof pattern, p += sizeof pattern)
+            std::memcpy(p, pattern, sizeof pattern);
+        if (nBytes >= 12) {
+            std::memcpy(p, pattern, 12);
+            p += 12;
+            nBytes -= 12;
+        }
+        if (nBytes >= 6) {
+            std::memcpy(p, pattern, 6);
+            p += 6;
+            nBytes -= 6;
+        }
+        if (nBytes != 0)
+            std::memcpy(p, pattern, 3);
         return TRUE;
     }
     case 1:
