@@ -12,10 +12,8 @@
 // Usage: brimlo-paint-bench [--quick]
 #include "app/BrimloDemoDoc.h"
 #include "bench/BenchPictures.h"
-#include "platform/ui/QtTextRenderer.h"
+#include "platform/ui/OffscreenSession.h"
 #include "view/BrimloDemoView.h"
-
-#include <QGuiApplication>
 
 #include <algorithm>
 #include <chrono>
@@ -136,11 +134,7 @@ struct Row {
 int main(int argc, char** argv)
 {
     const bool bQuick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    CQtTextRenderer textRenderer;
-    ITextRenderer* const pPreviousRenderer = SetTextRenderer(&textRenderer);
+    const COffscreenSession session(argc, argv);
 
     const WORD depths[] = {8, 32};
     const int magnifications[] = {1, 4, 10};
@@ -188,7 +182,6 @@ int main(int argc, char** argv)
                 bQuick ? 2 : 7, dMinSeconds));
         }
     }
-    SetTextRenderer(pPreviousRenderer);
     if (nResult != 0)
         return nResult;
 
