@@ -15,11 +15,12 @@
 // pixel x of a b-bit depth is bits x*b to x*b + b - 1. A 64-bit window read big-endian holds 64
 // bits of that string in order, so one XOR with the value repeated over the window and one
 // carry-free lane test find every pixel that stops the scan, 64 / b pixels at a time, at every
-// depth that divides 64 (1, 2, 4, 8, 16, 32). 24-bit pixels are compared one by one, an Equal
-// scan skipping twelve equal bytes at a time. Every scan first compares its first two pixels
+// depth that divides 64 (1, 2, 4, 8, 16, 32). Every scan first compares its first two pixels
 // directly: in narrow regions most runs end there, before a window would pay for its setup.
-// Long Equal scans skip 16 or 32 bytes at a time (SSE2, or AVX2 where the processor has it)
-// while every byte equals the value's, and look for the stop in 64-bit windows from there.
+// Long scans of either sense skip 32 bytes at a time with AVX2 where the processor has it (16
+// with SSE2 otherwise) while a block holds no pixel that stops them, and look for the stop in
+// 64-bit windows from there. 24-bit pixels are compared sixteen (48 bytes) at a time, the
+// stopping one found from the block's byte mask, and one by one in the last fifteen.
 
 namespace {
 
@@ -133,47 +134,125 @@ uint64_t StopLanes(uint64_t qwWindow, uint64_t qwPattern)
     return bEqual ? qwDiffers : qwDiffers ^ qwTops;
 }
 
-// Whole blocks of 32 bytes (16 with SSE2) whose bytes all equal those of qwBytes (a window of
-// the value in memory order), from nOrigin on to the right while a block ends by nEnd, or from
-// nLimit down to the left while one starts at nBegin or later; returns where the scan goes on.
-[[gnu::target("avx2")]] std::size_t SkipEqualAvx2(const BYTE* pRow, uint64_t qwBytes,
-                                                  std::size_t nFrom, std::size_t nBound,
-                                                  bool bRight)
+// Nonzero bytes where the block of 32 bytes at p, whose first byte starts a pixel, holds a
+// pixel that stops the scan; pattern holds the value's bytes in memory order (at 1 bit for a
+// NotEqual scan, their complement). Equal: the bytes that differ. NotEqual: the pixels that equal
+// the value, compared lane by lane at 8, 16 and 32 bits, as the bytes that are not the
+// complement's at 1 bit, and as the 2- or 4-bit lanes of the bytes' difference that are zero.
+template <unsigned kBits, bool bEqual>
+[[gnu::target("avx2")]] __m256i StopBytesAvx2(const BYTE* p, __m256i pattern)
+{
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    if constexpr (bEqual || kBits == 1) {
+        return _mm256_xor_si256(v, pattern);
+    } else if constexpr (kBits == 8) {
+        return _mm256_cmpeq_epi8(v, pattern);
+    } else if constexpr (kBits == 16) {
+        return _mm256_cmpeq_epi16(v, pattern);
+    } else if constexpr (kBits == 32) {
+        return _mm256_cmpeq_epi32(v, pattern);
+    } else {
+        const __m256i diff = _mm256_xor_si256(v, pattern);
+        const __m256i zero = _mm256_setzero_si256();
+        __m256i same = zero;
+        for (unsigned nLane = PixelMask(kBits); nLane <= 0xFF; nLane <<= kBits) {
+            const __m256i lane = _mm256_set1_epi8(static_cast<char>(nLane));
+            same = _mm256_or_si256(same, _mm256_cmpeq_epi8(_mm256_and_si256(diff, lane), zero));
+        }
+        return same;
+    }
+}
+
+// StopBytesAvx2 for a block of 16 bytes.
+template <unsigned kBits, bool bEqual>
+__m128i StopBytesSse2(const BYTE* p, __m128i pattern)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if constexpr (bEqual || kBits == 1) {
+        return _mm_xor_si128(v, pattern);
+    } else if constexpr (kBits == 8) {
+        return _mm_cmpeq_epi8(v, pattern);
+    } else if constexpr (kBits == 16) {
+        return _mm_cmpeq_epi16(v, pattern);
+    } else if constexpr (kBits == 32) {
+        return _mm_cmpeq_epi32(v, pattern);
+    } else {
+        const __m128i diff = _mm_xor_si128(v, pattern);
+        const __m128i zero = _mm_setzero_si128();
+        __m128i same = zero;
+        for (unsigned nLane = PixelMask(kBits); nLane <= 0xFF; nLane <<= kBits) {
+            const __m128i lane = _mm_set1_epi8(static_cast<char>(nLane));
+            same = _mm_or_si128(same, _mm_cmpeq_epi8(_mm_and_si128(diff, lane), zero));
+        }
+        return same;
+    }
+}
+
+// Whole blocks of 32 bytes (16 with SSE2) that hold no stop, from nFrom on to the right while a
+// block ends by nBound, or from nFrom down to the left while one starts at nBound or later; two
+// blocks are tested at once while two fit. Returns where the scan goes on.
+template <unsigned kBits, bool bEqual>
+[[gnu::target("avx2")]] std::size_t SkipBlocksAvx2(const BYTE* pRow, uint64_t qwBytes,
+                                                   std::size_t nFrom, std::size_t nBound,
+                                                   bool bRight)
 {
     const __m256i pattern = _mm256_set1_epi64x(static_cast<long long>(qwBytes));
     for (;;) {
-        if (bRight ? nBound - nFrom < 32 : nFrom - nBound < 32)
+        const std::size_t nRest = bRight ? nBound - nFrom : nFrom - nBound;
+        if (nRest >= 64) {
+            const BYTE* p = pRow + (bRight ? nFrom : nFrom - 64);
+            const __m256i stops = _mm256_or_si256(StopBytesAvx2<kBits, bEqual>(p, pattern),
+                                                  StopBytesAvx2<kBits, bEqual>(p + 32, pattern));
+            if (_mm256_testz_si256(stops, stops)) {
+                nFrom = bRight ? nFrom + 64 : nFrom - 64;
+                continue;
+            }
+        }
+        if (nRest < 32)
             return nFrom;
-        const std::size_t nAt = bRight ? nFrom : nFrom - 32;
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pRow + nAt));
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, pattern)) != -1)
+        const __m256i stops =
+            StopBytesAvx2<kBits, bEqual>(pRow + (bRight ? nFrom : nFrom - 32), pattern);
+        if (!_mm256_testz_si256(stops, stops))
             return nFrom;
         nFrom = bRight ? nFrom + 32 : nFrom - 32;
     }
 }
 
-std::size_t SkipEqualSse2(const BYTE* pRow, uint64_t qwBytes, std::size_t nFrom, std::size_t nBound,
-                          bool bRight)
+template <unsigned kBits, bool bEqual>
+std::size_t SkipBlocksSse2(const BYTE* pRow, uint64_t qwBytes, std::size_t nFrom,
+                           std::size_t nBound, bool bRight)
 {
     const __m128i pattern = _mm_set1_epi64x(static_cast<long long>(qwBytes));
+    const auto none = [](__m128i stops) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(stops, _mm_setzero_si128())) == 0xFFFF;
+    };
     for (;;) {
-        if (bRight ? nBound - nFrom < 16 : nFrom - nBound < 16)
-            return nFrom;
-        const std::size_t nAt = bRight ? nFrom : nFrom - 16;
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRow + nAt));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, pattern)) != 0xFFFF)
+        const std::size_t nRest = bRight ? nBound - nFrom : nFrom - nBound;
+        if (nRest >= 32) {
+            const BYTE* p = pRow + (bRight ? nFrom : nFrom - 32);
+            if (none(_mm_or_si128(StopBytesSse2<kBits, bEqual>(p, pattern),
+                                  StopBytesSse2<kBits, bEqual>(p + 16, pattern)))) {
+                nFrom = bRight ? nFrom + 32 : nFrom - 32;
+                continue;
+            }
+        }
+        if (nRest < 16 ||
+            !none(StopBytesSse2<kBits, bEqual>(pRow + (bRight ? nFrom : nFrom - 16), pattern)))
             return nFrom;
         nFrom = bRight ? nFrom + 16 : nFrom - 16;
     }
 }
 
-// nFrom to nBound (right: nFrom <= nBound, left: nBound <= nFrom) in blocks of equal bytes.
-std::size_t SkipEqual(const BYTE* pRow, uint64_t qwBytes, std::size_t nFrom, std::size_t nBound,
-                      bool bRight)
+// nFrom to nBound (right: nFrom <= nBound, left: nBound <= nFrom, both at pixel boundaries) in
+// blocks without a stop; qwPattern is the window pattern of the value.
+template <unsigned kBits, bool bEqual>
+std::size_t SkipBlocks(const BYTE* pRow, uint64_t qwPattern, std::size_t nFrom, std::size_t nBound,
+                       bool bRight)
 {
+    const uint64_t qwBytes = FromBigEndian(kBits == 1 && !bEqual ? ~qwPattern : qwPattern);
     if (__builtin_cpu_supports("avx2"))
-        return SkipEqualAvx2(pRow, qwBytes, nFrom, nBound, bRight);
-    return SkipEqualSse2(pRow, qwBytes, nFrom, nBound, bRight);
+        return SkipBlocksAvx2<kBits, bEqual>(pRow, qwBytes, nFrom, nBound, bRight);
+    return SkipBlocksSse2<kBits, bEqual>(pRow, qwBytes, nFrom, nBound, bRight);
 }
 
 // The first pixel of [nFirst, nLast] from the scan's start (nFirst to the right, nLast to the
@@ -205,10 +284,9 @@ int ScanWindows(const BYTE* pRow, uint64_t qwPattern, int nFirst, int nLast)
                 return pixelAt(nOrigin, qwStops);
             nOrigin += kWindow;
             // Blocks that hold no stop end before the last window, whose bytes are all the range's.
-            if constexpr (bEqual)
-                if (nByteEnd - nOrigin > 64)
-                    nOrigin = SkipEqual(pRow, FromBigEndian(qwPattern), nOrigin, nByteEnd - kWindow,
-                                        true);
+            if (nByteEnd - nOrigin > 64)
+                nOrigin =
+                    SkipBlocks<kBits, bEqual>(pRow, qwPattern, nOrigin, nByteEnd - kWindow, true);
             for (; nByteEnd - nOrigin > kWindow; nOrigin += kWindow) {
                 if (const uint64_t qwStops =
                         StopLanes<kBits, bEqual>(LoadWindow(pRow + nOrigin), qwPattern))
@@ -224,10 +302,9 @@ int ScanWindows(const BYTE* pRow, uint64_t qwPattern, int nFirst, int nLast)
                 return pixelAt(nLimit - kWindow, qwStops);
             nLimit -= kWindow;
             // Blocks that hold no stop start after the first byte, which may hold other pixels.
-            if constexpr (bEqual)
-                if (nLimit - nByteBegin > 64)
-                    nLimit = SkipEqual(pRow, FromBigEndian(qwPattern), nLimit, nByteBegin + kWindow,
-                                       false);
+            if (nLimit - nByteBegin > 64)
+                nLimit =
+                    SkipBlocks<kBits, bEqual>(pRow, qwPattern, nLimit, nByteBegin + kWindow, false);
             for (; nLimit - nByteBegin > kWindow; nLimit -= kWindow) {
                 if (const uint64_t qwStops =
                         StopLanes<kBits, bEqual>(LoadWindow(pRow + nLimit - kWindow), qwPattern))
@@ -239,57 +316,60 @@ int ScanWindows(const BYTE* pRow, uint64_t qwPattern, int nFirst, int nLast)
     }
 }
 
-// 24-bit pixels one by one, except that an Equal scan skips sixteen equal pixels (48 bytes), then
-// four (12 bytes), at a time. No pixel holds a value above 0xFFFFFF.
+// 24-bit pixels sixteen (48 bytes) at a time while they lie between x and nBound, compared in
+// three 16-byte steps, then one by one. No pixel holds a value above 0xFFFFFF.
 template <bool bRight, bool bEqual>
 int Scan24(const BYTE* pRow, DWORD dwValue, int x, int nBound)
 {
     if (dwValue > 0xFFFFFF)
         return bEqual ? x : -1;
-    BYTE group[12];
-    for (std::size_t i = 0; i < sizeof group; i += 3) {
-        group[i] = static_cast<BYTE>(dwValue);
-        group[i + 1] = static_cast<BYTE>(dwValue >> 8);
-        group[i + 2] = static_cast<BYTE>(dwValue >> 16);
-    }
-    const auto at = [pRow](int i) { return pRow + 3 * static_cast<std::size_t>(i); };
-    // Sixteen pixels (48 bytes) compared in three 16-byte steps.
     BYTE block[48];
-    for (std::size_t i = 0; i < sizeof block; i += sizeof group)
-        std::memcpy(block + i, group, sizeof group);
+    for (std::size_t i = 0; i < sizeof block; i += 3) {
+        block[i] = static_cast<BYTE>(dwValue);
+        block[i + 1] = static_cast<BYTE>(dwValue >> 8);
+        block[i + 2] = static_cast<BYTE>(dwValue >> 16);
+    }
     const __m128i blocks[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)),
                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16)),
                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 32))};
-    const auto equalBlock = [&blocks](const BYTE* p) {
-        __m128i same =
-            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), blocks[0]);
-        same = _mm_and_si128(
-            same,
-            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), blocks[1]));
-        same = _mm_and_si128(
-            same,
-            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)), blocks[2]));
-        return _mm_movemask_epi8(same) == 0xFFFF;
+    // Bit 3i marks pixel i of a block.
+    constexpr uint64_t kPixelStarts = 0x249249249249u;
+    // The pixels of the sixteen from pixel i that stop the scan: a pixel is equal where its
+    // three bytes are. A block of equal bytes (Equal) or without one (NotEqual) has none.
+    const auto stops = [&blocks, pRow](int i) -> uint64_t {
+        const BYTE* p = pRow + 3 * static_cast<std::size_t>(i);
+        __m128i same[3];
+        for (int k = 0; k < 3; ++k)
+            same[k] = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)),
+                                     blocks[k]);
+        const int nAny =
+            _mm_movemask_epi8(bEqual ? _mm_and_si128(_mm_and_si128(same[0], same[1]), same[2])
+                                     : _mm_or_si128(_mm_or_si128(same[0], same[1]), same[2]));
+        if (nAny == (bEqual ? 0xFFFF : 0))
+            return 0;
+        uint64_t qwSame = 0;
+        for (int k = 0; k < 3; ++k)
+            qwSame |= uint64_t{static_cast<unsigned>(_mm_movemask_epi8(same[k]))} << (16 * k);
+        const uint64_t qwEqual = qwSame & (qwSame >> 1) & (qwSame >> 2) & kPixelStarts;
+        return bEqual ? qwEqual ^ kPixelStarts : qwEqual;
     };
-    for (int i = x;; bRight ? ++i : --i) {
-        if constexpr (bEqual) {
-            if constexpr (bRight) {
-                while (nBound - i >= 16 && equalBlock(at(i)))
-                    i += 16;
-                while (nBound - i >= 4 && std::memcmp(at(i), group, sizeof group) == 0)
-                    i += 4;
-            } else {
-                while (i - nBound >= 16 && equalBlock(at(i - 15)))
-                    i -= 16;
-                while (i - nBound >= 4 && std::memcmp(at(i - 3), group, sizeof group) == 0)
-                    i -= 4;
-            }
+    int i = x;
+    if constexpr (bRight) {
+        for (; nBound - i >= 15; i += 16) {
+            if (const uint64_t qwStops = stops(i))
+                return i + __builtin_ctzll(qwStops) / 3;
         }
+    } else {
+        for (; i - nBound >= 15; i -= 16) {
+            if (const uint64_t qwStops = stops(i - 15))
+                return i - 15 + (63 - __builtin_clzll(qwStops)) / 3;
+        }
+    }
+    for (; bRight ? i <= nBound : i >= nBound; bRight ? ++i : --i) {
         if ((PixelAt<24>(pRow, i) == dwValue) != bEqual)
             return i;
-        if (i == nBound)
-            return -1;
     }
+    return -1;
 }
 
 // The first pixel from x to nBound (both on the row) that stops the scan, or -1, for a scan
@@ -321,10 +401,26 @@ int ScanRow(const BYTE* pRow, DWORD dwValue, int x, int nBound)
     return ScanLong<kBits, bRight, bEqual>(pRow, dwPixel, x, nBound);
 }
 
-// Fills nBytes (a multiple of the pixel size) with the pattern's bytes, repeated every pixel:
-// eight at a time, then four, two and one, so that a short run costs a few fixed-size stores.
+// Fills nBytes (a multiple of the pixel size, which divides 8) with the pattern's bytes, repeated
+// every pixel. From 16 bytes on: 32 at a time in two 16-byte stores, and a last 16-byte store
+// that ends with the run (it overlaps the one before at whole pixels, so both agree); below:
+// eight, four, two and one, so that a short run costs a few fixed-size stores.
 void StoreRepeated(BYTE* p, std::size_t nBytes, const BYTE (&pattern)[8])
 {
+    if (nBytes >= 16) {
+        long long qwPattern;
+        std::memcpy(&qwPattern, pattern, sizeof pattern);
+        const __m128i wide = _mm_set1_epi64x(qwPattern);
+        BYTE* const pLast = p + nBytes - 16;
+        for (; nBytes >= 32; nBytes -= 32, p += 32) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), wide);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), wide);
+        }
+        if (nBytes > 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), wide);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pLast), wide);
+        return;
+    }
     for (; nBytes >= sizeof pattern; nBytes -= sizeof pattern, p += sizeof pattern)
         std::memcpy(p, pattern, sizeof pattern);
     for (std::size_t nPiece = 4; nPiece != 0; nPiece /= 2) {
@@ -401,8 +497,9 @@ BOOL CDibData::FillSpan(int x1, int x2, int y, DWORD dwValue)
         return TRUE;
     }
     case 24: {
-        // Eight pixels' bytes (24, the period of three-byte pixels in 8-byte words), stored 24
-        // at a time, then 12, 6 and 3 from their start, so a short run costs a few stores.
+        // Eight pixels' bytes (24, the period of three-byte pixels in 8-byte words), stored 48
+        // at a time in long runs, then 24, 12, 6 and 3 from their start, so a short run costs a
+        // few stores.
         const uint64_t v = dwValue & 0xFFFFFFu;
         const uint64_t aqwPattern[3] = {ToLittleEndian(v | v << 24 | v << 48),
                                         ToLittleEndian(v >> 16 | v << 8 | v << 32 | v << 56),
@@ -411,6 +508,20 @@ BOOL CDibData::FillSpan(int x1, int x2, int y, DWORD dwValue)
         std::memcpy(pattern, aqwPattern, sizeof pattern);
         BYTE* p = pRow + 3 * n1;
         std::size_t nBytes = 3 * nCount;
+        if (nBytes >= 2 * sizeof pattern) {
+            // Sixteen pixels (48 bytes) in three 16-byte stores.
+            BYTE wide[2 * sizeof pattern];
+            std::memcpy(wide, pattern, sizeof pattern);
+            std::memcpy(wide + sizeof pattern, pattern, sizeof pattern);
+            const __m128i pieces[3] = {
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(wide)),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(wide + 16)),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(wide + 32))};
+            for (; nBytes >= sizeof wide; nBytes -= sizeof wide, p += sizeof wide) {
+                for (int k = 0; k < 3; ++k)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * k), pieces[k]);
+            }
+        }
         for (; nBytes >= sizeof pattern; nBytes -= sizeof pattern, p += sizeof pattern)
             std::memcpy(p, pattern, sizeof pattern);
         if (nBytes >= 12) {

@@ -334,3 +334,70 @@ TEST(DibSpans, ScanEdgeCases)
     EXPECT_EQ(empty.ScanRightEqual(0, 0, 7, 0), 8);
     EXPECT_EQ(empty.ScanLeftNotEqual(3, 0, 1, 0), 0);
 }
+
+// Long scans, whose ranges span many of the 16- and 32-byte blocks that the wide compares test
+// at once: one stopping pixel at every place from the start on, from starts at every pixel of
+// the first eight bytes, each way. The other pixels are the value (Equal) or near misses
+// (NotEqual): the value with one bit changed, and above 8 bits also the value's bytes shifted by
+// one, so that a compare of the wrong lane width or of misaligned lanes stops too early.
+TEST(DibSpans, LongScansStopAtTheFirstStoppingPixelAcrossBlocks)
+{
+    std::mt19937 rng(25122026);
+    for (WORD wBits : kDepths) {
+        const unsigned nBits = wBits;
+        const int nWidth = int(8 * 200 / nBits) + 1; // 200 bytes and a pixel: six 32-byte blocks
+        auto pDib = NewDib(wBits, nWidth, 1);
+        ASSERT_TRUE(pDib);
+        BYTE* pRow = RawRow(*pDib, 0);
+        const unsigned nBytes = nBits / 8;
+        // A value whose bytes all differ, so that no shift of them is the value.
+        BYTE valueBytes[4] = {0x3C, 0xA1, 0x5E, 0x87};
+        std::shuffle(std::begin(valueBytes), std::end(valueBytes), rng);
+        DWORD v = RandomBits(rng, nBits);
+        if (nBytes >= 2) {
+            v = 0;
+            for (unsigned i = 0; i < nBytes; ++i)
+                v |= DWORD{valueBytes[i]} << (8 * i);
+        }
+        const auto nearMiss = [&] {
+            return v ^ (DWORD{1} << std::uniform_int_distribution<unsigned>(0, nBits - 1)(rng));
+        };
+        enum class Ground { value, nearMisses, shiftedBytes };
+        for (Ground ground : {Ground::value, Ground::nearMisses, Ground::shiftedBytes}) {
+            if (ground == Ground::shiftedBytes && nBytes < 2)
+                continue;
+            const bool bEqual = ground == Ground::value;
+            for (int x = 0; x < nWidth; ++x)
+                ModelSet(pRow, nBits, x, bEqual ? v : nearMiss());
+            if (ground == Ground::shiftedBytes) {
+                for (std::size_t i = 0; i < RowBytes(nWidth, wBits); ++i)
+                    pRow[i] = valueBytes[(i + 1) % nBytes];
+            }
+            const int nStarts = int(64 / nBits) + 3;
+            for (bool bRight : {true, false}) {
+                for (int nStart = 0; nStart < nStarts; ++nStart) {
+                    const int x = bRight ? nStart : nWidth - 1 - nStart;
+                    const int nEnd = bRight ? nWidth - 1 : 0;
+                    for (int nStop = x; bRight ? nStop <= nEnd : nStop >= nEnd;
+                         nStop += bRight ? 1 : -1) {
+                        const DWORD dwKept = ModelGet(pRow, nBits, nStop);
+                        ModelSet(pRow, nBits, nStop, bEqual ? nearMiss() : v);
+                        // The stop inside the range, then just outside it.
+                        const int nGot = Scan(*pDib, bRight, bEqual, x, 0, nEnd, v);
+                        const int nInside = bRight ? nStop - 1 : nStop + 1;
+                        const bool bOutside = bRight ? nInside >= x : nInside <= x;
+                        const int nGotOutside =
+                            bOutside ? Scan(*pDib, bRight, bEqual, x, 0, nInside, v) : nStop;
+                        ModelSet(pRow, nBits, nStop, dwKept);
+                        if (nGot != nStop || nGotOutside != nStop)
+                            FAIL() << wBits << " bits, value " << v << ", ground " << int(ground)
+                                   << (bRight ? ", right" : ", left")
+                                   << (bEqual ? " Equal" : " NotEqual") << " from " << x
+                                   << ": the stop at " << nStop << " gave " << nGot
+                                   << ", with the bound before it " << nGotOutside;
+                    }
+                }
+            }
+        }
+    }
+}
