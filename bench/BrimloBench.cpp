@@ -8,7 +8,7 @@
 // mask and through a pattern. Every baseline's result is checked against the engine's. Prints
 // Markdown tables of ratios, the scaling of solid and tracking-mode fills, and their peak memory.
 //
-// Usage: brimlo-bench [--quick]
+// Usage: brimlo-bench [--quick] [--memory]
 #include "bench/BaselineFills.h"
 #include "bench/BenchPictures.h"
 #include "bench/OpenCvBaseline.h"
@@ -282,13 +282,13 @@ public:
         if (!SetTrackingMode(engine, nMode, 8, tileBitmap))
             return false;
         int nResult = CBrimlo::Filled;
-        dSeconds =
-            MedianSeconds([&] { std::memcpy(work->m_pBits, original->m_pBits, nBytes); },
-                          [&] {
-                              nResult = engine.FillDib(*work, nullptr, grid.nSeedX, grid.nSeedY,
-                                                       kBenchFillColor, 0xFFFFFFFF);
-                          },
-                          m_bQuick ? Policy{1, 5, 0.02} : Policy{3, 15, 0.2});
+        dSeconds = MedianSeconds([&] { std::memcpy(work->m_pBits, original->m_pBits, nBytes); },
+                                 [&] {
+                                     nResult =
+                                         engine.FillDib(*work, nullptr, grid.nSeedX, grid.nSeedY,
+                                                        kBenchFillColor, 0xFFFFFFFF);
+                                 },
+                                 m_bQuick ? Policy{1, 5, 0.02} : Policy{3, 15, 0.2});
         if (nResult != CBrimlo::Filled) {
             std::fprintf(stderr, "brimlo-bench: the engine returned %d on %s %d at 8 bits\n",
                          nResult, ShapeName(shape), nSize);
@@ -388,23 +388,53 @@ std::string MeanRatio(const std::vector<Row>& rows, double Row::*a, double Row::
     return text;
 }
 
+// The peak memory table at nSize; false when a fill could not be measured.
+template <std::size_t N>
+bool PrintMemoryTable(CBench& bench, const BenchShape (&shapes)[N], int nSize)
+{
+    const char* const modeNames[] = {"solid", "mask", "pattern"};
+    std::printf("\n## Peak memory of one fill, %d x %d at 8 bits\n\n"
+                "The most the engine holds from its allocator at once during FillDib (the picture\n"
+                "is filled in place), against the goal: one bit per pixel, 24 bytes per visit or\n"
+                "revisit record and 64 bytes per pending record at the busiest moment.\n\n"
+                "| shape | fill | peak MB | allowed MB | peak / allowed |\n|---|---|---|---|---|\n",
+                nSize, nSize);
+    for (BenchShape shape : shapes) {
+        for (int nMode = 0; nMode < 3; ++nMode) {
+            std::size_t nPeak = 0, nAllowed = 0;
+            if (!bench.MeasureMemory(shape, nSize, nMode, nPeak, nAllowed))
+                return false;
+            char ratio[32];
+            std::snprintf(ratio, sizeof(ratio), "%.4f",
+                          static_cast<double>(nPeak) / static_cast<double>(nAllowed));
+            std::printf("| %s | %s | %.3f | %.3f | %s |\n", ShapeName(shape), modeNames[nMode],
+                        static_cast<double>(nPeak) / 1e6, static_cast<double>(nAllowed) / 1e6,
+                        ratio);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     bool bQuick = false;
+    bool bMemoryOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--quick") {
             bQuick = true;
+        } else if (arg == "--memory") {
+            bMemoryOnly = true;
         } else if (arg == "--help" || arg == "-h") {
             std::printf(
-                "usage: brimlo-bench [--quick]\n"
+                "usage: brimlo-bench [--quick] [--memory]\n"
                 "Times the fill engine against baselines on generated pictures and prints\n"
                 "Markdown tables of ratios (below 1: the engine is faster), the scaling of\n"
                 "solid and tracking-mode fills and their peak memory. Sizes 1024 and 4096,\n"
                 "512 to 4096 for scaling; --quick measures 256 and 1024, and 256 to 1024 for\n"
-                "scaling, with fewer repetitions.\n");
+                "scaling, with fewer repetitions. --memory prints only the peak memory table.\n");
             return 0;
         } else {
             std::fprintf(stderr, "brimlo-bench: unknown argument %s (see --help)\n", arg.c_str());
@@ -419,6 +449,8 @@ int main(int argc, char** argv)
     const auto start = std::chrono::steady_clock::now();
 
     CBench bench(bQuick);
+    if (bMemoryOnly)
+        return PrintMemoryTable(bench, shapes, bQuick ? 1024 : 4096) ? 0 : 1;
     std::vector<Row> rows;
     for (int nSize : sizes) {
         for (BenchShape shape : shapes) {
@@ -506,22 +538,8 @@ int main(int argc, char** argv)
         }
     }
 
-    std::printf("\n## Peak memory of one fill, %d x %d at 8 bits\n\n"
-                "The most the engine holds from its allocator at once during FillDib (the picture\n"
-                "is filled in place), against the goal: one bit per pixel, 24 bytes per visit or\n"
-                "revisit record and 64 bytes per pending record at the busiest moment.\n\n"
-                "| shape | fill | peak MB | allowed MB | peak / allowed |\n|---|---|---|---|---|\n",
-                nLargest, nLargest);
-    for (BenchShape shape : shapes) {
-        for (int nMode = 0; nMode < 3; ++nMode) {
-            std::size_t nPeak = 0, nAllowed = 0;
-            if (!bench.MeasureMemory(shape, nLargest, nMode, nPeak, nAllowed))
-                return 1;
-            std::printf("| %s | %s | %.2f | %.2f | %s |\n", ShapeName(shape), modeNames[nMode],
-                        static_cast<double>(nPeak) / 1e6, static_cast<double>(nAllowed) / 1e6,
-                        Ratio(static_cast<double>(nPeak), static_cast<double>(nAllowed)).c_str());
-        }
-    }
+    if (!PrintMemoryTable(bench, shapes, nLargest))
+        return 1;
     std::printf("\nTotal run: %.0f s.\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     return 0;

@@ -296,12 +296,6 @@ LineSegment* CBrimlo::AllocateRecord()
     return p;
 }
 
-inline void CBrimlo::FreeRecord(LineSegment* p)
-{
-    p->pNext = m_pFreeList;
-    m_pFreeList = p;
-}
-
 template <bool bTracking>
 inline void CBrimlo::PushSegment(int x1, int x2, int y, int dy)
 {
@@ -446,14 +440,15 @@ BOOL CBrimlo::PrimeFreeList()
     return TRUE;
 }
 
-// The records live in the fill's pool, which gives them back all at once.
+// The records live in the fill's pools, which give them back all at once.
 void CBrimlo::FreeAllRecords()
 {
     m_pFreeList = nullptr;
     m_pLineStack = nullptr;
-    m_pVisitList = nullptr;
-    if (m_pRun != nullptr)
+    if (m_pRun != nullptr) {
         m_pRun->m_records.Release();
+        m_pRun->m_visits.Release();
+    }
 }
 
 template void CBrimlo::PushSegment<true>(int, int, int, int);

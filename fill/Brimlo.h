@@ -80,7 +80,6 @@ public:
     void SetAllocator(const FillAllocator& allocator);
 
 private:
-    LineSegment* m_pVisitList = nullptr; // visit records (newest first), then revisit records
     LineSegment* m_pLineStack = nullptr; // pending segments
     LineSegment* m_pFreeList = nullptr;  // spare records, taken again from the head
     BOOL m_bTrackVisits = FALSE;
@@ -164,22 +163,26 @@ private:
     LineSegment* NewRecord();
     // A new record from the fill's pool; null, with m_bOutOfMemory set, when none can be had.
     LineSegment* AllocateRecord();
-    void FreeRecord(LineSegment* p);
+    // p goes to the head of the free list.
+    void FreeRecord(LineSegment* p)
+    {
+        p->pNext = m_pFreeList;
+        m_pFreeList = p;
+    }
     BOOL PrimeFreeList();
-    // Empties the free list, the pending list and the visit list and gives their records back.
+    // Empties the free list, the pending list and the visit records and gives their records back.
     void FreeAllRecords();
 
     // ---- Tracking mode (BrimloTracking.cpp) ----
     // TRUE when the segment pTaken that PopSegment has just taken (span x1..x2, to search line,
     // moving dy) is to be skipped: a recorded run covers the span, or every region pixel of the
-    // span (one at least) was handled already. pTaken then becomes the revisit record and the
-    // revisit is counted; nothing is allocated. FALSE leaves pTaken to the caller.
+    // span (one at least) was handled already. pTaken then goes to the free list, a revisit
+    // record of the span is added in its place (m_bOutOfMemory is set when none can be had) and
+    // the revisit is counted. FALSE leaves pTaken to the caller.
     BOOL IsRevisit(LineSegment* pTaken, int x1, int x2, int line, int dy);
-    // Covered by a visit or revisit record of line (searched through the line index: the same
-    // answer as a walk of the visit list).
+    // Covered by a visit or revisit record of line (searched through the records of the line's
+    // bucket: the same answer as a walk of all of them).
     BOOL IsSpanRecorded(int x1, int x2, int line) const;
-    // Adds a record of the visit list to the line index.
-    void IndexVisit(LineSegment* p);
     // The region pixels of a span: none, all handled (one at least), or one not yet handled.
     enum class SpanState { noInside, handledInside, unhandledInside };
     SpanState HandledState(int x1, int x2, int line) const;
@@ -191,8 +194,8 @@ private:
     // The first pending record in list order after pAfter (null: from the head) that will
     // search line from a start column in a < x1 <= b, or null.
     LineSegment* FindPendingSegment(const LineSegment* pAfter, int a, int b, int line) const;
-    // Paints every record of the visit list, in list order, with its mark value, over the
-    // pixels of its span that the fill handled.
+    // Paints every visit and revisit record with its mark value, over the pixels of its span
+    // that the fill handled, as a walk of the visit list in its order would.
     void ShowRevisits();
 
     // ---- Painting (BrimloPaint.cpp) ----

@@ -13,35 +13,19 @@ BOOL CBrimlo::IsRevisit(LineSegment* pTaken, int x1, int x2, int line, int dy)
     if (state == SpanState::unhandledInside ||
         (state == SpanState::noInside && !IsSpanRecorded(x1, x2, line)))
         return FALSE;
-    CFillRun& run = *m_pRun;
-    pTaken->y = line;
-    pTaken->dwMark = dy < 0 ? run.m_dwMarkUp : run.m_dwMarkDown;
-    pTaken->pNext = nullptr;
-    if (run.m_pVisitTail != nullptr)
-        run.m_pVisitTail->pNext = pTaken;
-    else
-        m_pVisitList = pTaken;
-    run.m_pVisitTail = pTaken;
-    IndexVisit(pTaken);
+    // The revisit record takes the segment's place: the segment's record goes back to the free
+    // list, which the next push takes it from.
+    FreeRecord(pTaken);
+    if (!m_pRun->m_visits.Add(x1, x2, line,
+                              dy < 0 ? CVisitRecords::revisitUp : CVisitRecords::revisitDown))
+        m_bOutOfMemory = TRUE;
     ++m_nRevisits;
     return TRUE;
 }
 
 BOOL CBrimlo::IsSpanRecorded(int x1, int x2, int line) const
 {
-    for (const LineSegment* pRecord = m_pRun->m_ppLineIndex[line - m_pRun->m_nTop];
-         pRecord != nullptr; pRecord = pRecord->pLineNext) {
-        if (pRecord->x1 <= x1 && pRecord->x2 >= x2)
-            return TRUE;
-    }
-    return FALSE;
-}
-
-void CBrimlo::IndexVisit(LineSegment* p)
-{
-    LineSegment*& pNewest = m_pRun->m_ppLineIndex[p->y - m_pRun->m_nTop];
-    p->pLineNext = pNewest;
-    pNewest = p;
+    return m_pRun->m_visits.Covers(x1, x2, line) ? TRUE : FALSE;
 }
 
 CBrimlo::SpanState CBrimlo::HandledState(int x1, int x2, int line) const
@@ -102,19 +86,10 @@ void CBrimlo::PushOverhangs(int x1, int x2, int xl, int xr, int line, int dy)
 
 void CBrimlo::AddVisit(int x1, int x2, int y)
 {
-    LineSegment* pVisit = NewRecord();
-    if (pVisit == nullptr)
+    if (!m_pRun->m_visits.Add(x1, x2, y, CVisitRecords::visit)) {
+        m_bOutOfMemory = TRUE;
         return;
-    CFillRun& run = *m_pRun;
-    pVisit->x1 = x1;
-    pVisit->x2 = x2;
-    pVisit->y = y;
-    pVisit->dwMark = run.m_dwMarkVisit;
-    pVisit->pNext = m_pVisitList;
-    m_pVisitList = pVisit;
-    if (run.m_pVisitTail == nullptr)
-        run.m_pVisitTail = pVisit;
-    IndexVisit(pVisit);
+    }
     ++m_nVisitListSize;
 }
 
@@ -132,19 +107,23 @@ LineSegment* CBrimlo::FindPendingSegment(const LineSegment* pAfter, int a, int b
 
 // Each record is painted over the pixels of its span that the fill handled. For visit records
 // and for revisits of a recorded run that is the whole span; a revisit found by the handled-pixel
-// test may span border pixels, which keep their values.
+// test may span border pixels, which keep their values. Records of different lines never meet, so
+// painting line by line, visit records first and revisit records oldest first, leaves the pixels
+// that a walk of the whole visit list (visit records newest first, then revisit records oldest
+// first) leaves.
 void CBrimlo::ShowRevisits()
 {
     const CFillRun& run = *m_pRun;
-    for (const LineSegment* pRecord = m_pVisitList; pRecord != nullptr; pRecord = pRecord->pNext) {
-        for (int x = pRecord->x1; x <= pRecord->x2; ++x) {
-            if (!run.IsHandled(x, x, pRecord->y))
+    const DWORD marks[] = {run.m_dwMarkVisit, run.m_dwMarkUp, run.m_dwMarkDown};
+    m_pRun->m_visits.PaintInOrder([&run, &marks](const CVisitRecords::SRecord& record) {
+        for (int x = record.x1; x <= record.x2; ++x) {
+            if (!run.IsHandled(x, x, record.y))
                 continue;
             int xEnd = x;
-            while (xEnd < pRecord->x2 && run.IsHandled(xEnd + 1, xEnd + 1, pRecord->y))
+            while (xEnd < record.x2 && run.IsHandled(xEnd + 1, xEnd + 1, record.y))
                 ++xEnd;
-            run.m_pDib->FillSpan(x, xEnd, pRecord->y, pRecord->dwMark);
+            run.m_pDib->FillSpan(x, xEnd, record.y, marks[record.kind]);
             x = xEnd;
         }
-    }
+    });
 }

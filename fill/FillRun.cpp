@@ -48,8 +48,8 @@ bool ForEachWord(std::size_t nFirst, std::size_t nLast, Visit visit)
 } // namespace
 
 CFillRun::CFillRun(CDibData& dib, const FillAllocator& allocator)
-    : m_pDib(&dib), m_records(allocator), m_allocator(allocator), m_lineIndex(allocator),
-      m_handled(allocator), m_pendingRoots(allocator), m_patternValues(allocator),
+    : m_pDib(&dib), m_records(allocator), m_visits(allocator), m_allocator(allocator),
+      m_lineIndex(allocator), m_handled(allocator), m_patternValues(allocator),
       m_wideRows(allocator)
 {}
 
@@ -78,24 +78,22 @@ BOOL CFillRun::SetLimits(const RECT* pLimits)
 BOOL CFillRun::Prepare(bool bTracking)
 {
     const std::size_t nLines = static_cast<std::size_t>(m_nBottom - m_nTop) + 1;
-    m_ppLineIndex =
-        static_cast<LineSegment**>(m_lineIndex.Allocate((nLines + 2) * sizeof(LineSegment*)));
-    if (m_ppLineIndex == nullptr)
-        return FALSE;
-    m_ppLastLine = &m_ppLineIndex[nLines + 1];
-    if (!bTracking)
+    if (!bTracking) {
+        m_ppLineIndex =
+            static_cast<LineSegment**>(m_lineIndex.Allocate((nLines + 2) * sizeof(LineSegment*)));
+        if (m_ppLineIndex == nullptr)
+            return FALSE;
+        m_ppLastLine = &m_ppLineIndex[nLines + 1];
         return TRUE;
+    }
     m_nHandledWords = (static_cast<std::size_t>(m_nRight - m_nLeft) + 64) / 64;
     m_pHandled = static_cast<std::uint64_t*>(
         m_handled.Allocate(m_nHandledWords * nLines * sizeof(std::uint64_t)));
     if (m_pHandled == nullptr)
         return FALSE;
     // Pending records search the lines from m_nTop - 1 to m_nBottom + 1.
-    auto* ppRoots =
-        static_cast<LineSegment**>(m_pendingRoots.Allocate((nLines + 2) * sizeof(LineSegment*)));
-    if (ppRoots == nullptr)
-        return FALSE;
-    m_pending.Reset(m_allocator, ppRoots, m_nTop - 1, nLines + 2);
+    m_pending.Reset(m_allocator, m_nTop - 1, nLines + 2);
+    m_visits.Reset(m_nTop, nLines);
     m_dwMarkVisit = m_pDib->ColorToValue(kVisitColor);
     m_dwMarkUp = m_pDib->ColorToValue(kUpColor);
     m_dwMarkDown = m_pDib->ColorToValue(kDownColor);

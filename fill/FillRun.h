@@ -10,6 +10,7 @@
 #include "fill/PendingIndex.h"
 #include "fill/RecordPool.h"
 #include "fill/ScratchBlock.h"
+#include "fill/VisitRecords.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,10 +32,10 @@ public:
     // left.
     BOOL SetLimits(const RECT* pLimits);
 
-    // The line index, zero-filled, with an entry for every line that records can lie on
-    // (m_nTop to m_nBottom + 1) and an empty one after them; in tracking mode also the
-    // handled-pixel record (one bit per pixel of the limits), the pending index and the marker
-    // values. FALSE when memory cannot be had.
+    // Outside tracking mode the line index, zero-filled, with an entry for every line that
+    // records can lie on (m_nTop to m_nBottom + 1) and an empty one after them; in tracking mode
+    // the handled-pixel record (one bit per pixel of the limits), the pending index, the visit
+    // records and the marker values. FALSE when memory cannot be had.
     BOOL Prepare(bool bTracking);
 
     // Room for the pattern tile as this picture's values (nWidth x nHeight, row by row); null
@@ -70,9 +71,8 @@ public:
     int m_nTop = 0;
     int m_nBottom = 0;
 
-    LineSegment* m_pVisitTail = nullptr; // last record of the visit list
-    // Per line from m_nTop, the newest record of the line, chained through pLineNext: pending
-    // records outside tracking mode, visit and revisit records in tracking mode.
+    // Outside tracking mode, per line from m_nTop, the newest pending record of the line,
+    // chained through pLineNext.
     LineSegment** m_ppLineIndex = nullptr;
     // Outside tracking mode, the line index entry of the last line taken; before the first
     // segment is taken, the extra entry after the lines, which stays empty.
@@ -80,6 +80,7 @@ public:
 
     CRecordPool m_records;   // where the records of the engine's lists come from
     CPendingIndex m_pending; // tracking mode: the searches of the pending list
+    CVisitRecords m_visits;  // tracking mode: the visit and revisit records
     // Tracking mode with a pattern: the value each tile pixel paints, 0xFFFFFFFF where it leaves
     // the picture's pixel as it is (transparent, or a colour the picture has no value for).
     const DWORD* m_pPatternValues = nullptr;
@@ -103,7 +104,6 @@ private:
     FillAllocator m_allocator;
     CScratchBlock m_lineIndex;
     CScratchBlock m_handled;
-    CScratchBlock m_pendingRoots;
     CScratchBlock m_patternValues;
     CScratchBlock m_wideRows;
     std::uint64_t* m_pHandled = nullptr; // one bit per pixel of the limits, tracking mode only

@@ -171,19 +171,24 @@ constexpr std::uint32_t kNoSlot = 0xFFFFFFFF;
 
 } // namespace
 
-CPendingIndex::~CPendingIndex()
+CPendingIndex::~CPendingIndex() { FreeBlocks(); }
+
+void CPendingIndex::FreeBlocks()
 {
     if (m_pSlots != nullptr)
         m_allocator.pfnFree(m_allocator.pContext, m_pSlots);
+    if (m_bOwnRoots && m_ppLineRoots != nullptr)
+        m_allocator.pfnFree(m_allocator.pContext, m_ppLineRoots);
+    m_pSlots = nullptr;
+    m_nCapacity = 0;
+    m_ppLineRoots = nullptr;
+    m_bOwnRoots = false;
 }
 
 void CPendingIndex::Reset(const FillAllocator& allocator, LineSegment** ppLineRoots, int nFirstLine,
                           std::size_t nLines)
 {
-    if (m_pSlots != nullptr)
-        m_allocator.pfnFree(m_allocator.pContext, m_pSlots);
-    m_pSlots = nullptr;
-    m_nCapacity = 0;
+    FreeBlocks();
     m_allocator = allocator;
     m_pRoot = nullptr;
     m_bBuilt = false;
@@ -192,6 +197,12 @@ void CPendingIndex::Reset(const FillAllocator& allocator, LineSegment** ppLineRo
     m_nLines = nLines;
     m_nUsed = 0;
     m_nFirstFree = kNoSlot;
+}
+
+void CPendingIndex::Reset(const FillAllocator& allocator, int nFirstLine, std::size_t nLines)
+{
+    Reset(allocator, nullptr, nFirstLine, nLines);
+    m_bOwnRoots = true;
 }
 
 bool CPendingIndex::HasLine(int line) const
@@ -260,6 +271,12 @@ LineSegment* CPendingIndex::Last() const
 
 void CPendingIndex::Build(LineSegment* pHead)
 {
+    if (m_ppLineRoots == nullptr) {
+        m_ppLineRoots = static_cast<LineSegment**>(
+            m_allocator.pfnAllocate(m_allocator.pContext, m_nLines * sizeof(LineSegment*)));
+        if (m_ppLineRoots == nullptr)
+            return;
+    }
     std::uint64_t nCount = 0;
     for (const LineSegment* p = pHead; p != nullptr; p = p->pNext)
         ++nCount;

@@ -36,12 +36,15 @@ public:
     // records in the trees are kept in a table from allocator.
     void Reset(const FillAllocator& allocator, LineSegment** ppLineRoots, int nFirstLine,
                std::size_t nLines);
+    // The same, with the roots taken from allocator when the index is first built, so that a
+    // fill whose list stays short pays nothing for its lines.
+    void Reset(const FillAllocator& allocator, int nFirstLine, std::size_t nLines);
 
     // The index is built: every pending record is in it, and every change of the list goes
     // through it.
     bool IsBuilt() const { return m_bBuilt; }
-    // Builds it over the list from pHead (not when its table cannot be had), or drops it (the
-    // list stays as it is).
+    // Builds it over the list from pHead (not when its table or its roots cannot be had), or
+    // drops it (the list stays as it is).
     void Build(LineSegment* pHead);
     void Drop(LineSegment* pHead);
 
@@ -92,10 +95,13 @@ private:
     bool TakeSlot(LineSegment* p);
     // Room for nSlots slots, those in use kept; false when it cannot be had.
     bool Reserve(std::size_t nSlots);
+    // Gives back the slots and the roots this index took.
+    void FreeBlocks();
 
     FillAllocator m_allocator{};
     LineSegment* m_pRoot = nullptr;
     LineSegment** m_ppLineRoots = nullptr;
+    bool m_bOwnRoots = false; // m_ppLineRoots came from m_allocator (null until the first build)
     int m_nFirstLine = 0;
     std::size_t m_nLines = 0;
     SSlot* m_pSlots = nullptr;

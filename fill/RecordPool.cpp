@@ -29,5 +29,5 @@ void CRecordPool::Release()
         m_allocator.pfnFree(m_allocator.pContext, pBlock);
     }
     m_pNext = m_pEnd = nullptr;
-    m_nNextCount = 1;
+    m_nNextCount = kFirstCount;
 }

@@ -1,5 +1,5 @@
 // CRecordPool: where one fill's records come from: contiguous blocks from a FillAllocator, each
-// twice as large as the one before (from 1 record up to 4096), all given back at once.
+// twice as large as the one before (from 2 records up to 4096), all given back at once.
 #pragma once
 
 #include "fill/FillAllocator.h"
@@ -27,9 +27,12 @@ private:
     static constexpr std::size_t kHeaderBytes =
         (sizeof(SBlock) + alignof(LineSegment) - 1) / alignof(LineSegment) * alignof(LineSegment);
 
+    // The first block holds the two seed segments.
+    static constexpr std::size_t kFirstCount = 2;
+
     FillAllocator m_allocator;
     SBlock* m_pBlocks = nullptr;
-    LineSegment* m_pNext = nullptr; // the next record of the newest block
-    LineSegment* m_pEnd = nullptr;  // one past its last record
-    std::size_t m_nNextCount = 1;   // records in the next block
+    LineSegment* m_pNext = nullptr;         // the next record of the newest block
+    LineSegment* m_pEnd = nullptr;          // one past its last record
+    std::size_t m_nNextCount = kFirstCount; // records in the next block
 };

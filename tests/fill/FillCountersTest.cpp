@@ -278,16 +278,15 @@ TEST(FillMemory, EveryAllocationFailing)
     }
 }
 
-// The first record, the line index, the handled-pixel record (tracking mode) and the stand-in's
-// scratch (an all-ones seed) are had before anything is painted: their failure leaves the
-// picture as it was.
+// The first records, the line index (tracking mode: the handled-pixel record in its place) and
+// the stand-in's scratch (an all-ones seed) are had before anything is painted: their failure
+// leaves the picture as it was.
 TEST(FillMemory, FailureBeforeTheFillStarts)
 {
     for (const SMemoryCase& k : MemoryCases()) {
         SCOPED_TRACE(k.pszName);
-        const bool bTracking = k.bMask || k.crBorder != kNone;
         const bool bAllOnes = k.grid.At(k.x, k.y) == kAllOnes;
-        const std::size_t nBefore = 2 + (bTracking ? 1 : 0) + (bAllOnes ? 1 : 0);
+        const std::size_t nBefore = 2 + (bAllOnes ? 1 : 0);
         for (std::size_t nLimit = 0; nLimit < nBefore; ++nLimit) {
             const SHeapFill run(k, nLimit);
             EXPECT_EQ(run.nResult, CBrimlo::OutOfMemory) << nLimit;
