@@ -1,4 +1,5 @@
 #include "dib/DibData.h"
+#include "dib/RowSpans.h"
 
 #include "platform/win32/PixelFormat.h"
 
@@ -93,19 +94,6 @@ template <unsigned kBits>
 DWORD PixelAt(const BYTE* pRow, int x)
 {
     return ReadPixelValueAt<kBits>(pRow, static_cast<std::size_t>(x));
-}
-
-// The number PixelAt gives for a pixel that equals the value: its low bits (at 1 bit, 1 for any
-// nonzero value), the whole value at 24 and 32 bits, so that above 0xFFFFFF no 24-bit pixel matches.
-template <unsigned kBits>
-DWORD Comparand(DWORD dwValue)
-{
-    if constexpr (kBits == 1)
-        return DWORD{dwValue != 0};
-    else if constexpr (kBits == 24 || kBits == 32)
-        return dwValue;
-    else
-        return dwValue & PixelMask(kBits);
 }
 
 // The comparand as every lane of a window holds it: a pixel's bits in the row's bit string are
@@ -373,8 +361,8 @@ int Scan24(const BYTE* pRow, DWORD dwValue, int x, int nBound)
 }
 
 // The first pixel from x to nBound (both on the row) that stops the scan, or -1, for a scan
-// that has passed its first two pixels; dwPixel is the Comparand of the value. Kept out of line, so that the short scans stay a leaf
-// that saves no registers.
+// past its first pixels; dwPixel is the Comparand of the value. Kept out of line, so that the
+// short scans stay a leaf that saves no registers.
 template <unsigned kBits, bool bRight, bool bEqual>
 [[gnu::noinline]] int ScanLong(const BYTE* pRow, DWORD dwPixel, int x, int nBound)
 {
@@ -390,7 +378,7 @@ template <unsigned kBits, bool bRight, bool bEqual>
 template <unsigned kBits, bool bRight, bool bEqual>
 int ScanRow(const BYTE* pRow, DWORD dwValue, int x, int nBound)
 {
-    const DWORD dwPixel = Comparand<kBits>(dwValue);
+    const DWORD dwPixel = CRowSpans<kBits>::Comparand(dwValue);
     for (int nDirect = 0; nDirect < 2; ++nDirect) {
         if ((PixelAt<kBits>(pRow, x) == dwPixel) != bEqual)
             return x;
@@ -465,38 +453,37 @@ void FillSubByteSpan(BYTE* pRow, std::size_t n1, std::size_t n2, DWORD dwValue)
 
 } // namespace
 
-BOOL CDibData::FillSpan(int x1, int x2, int y, DWORD dwValue)
+template <unsigned kBits>
+int CRowSpans<kBits>::ScanRightEqual(const BYTE* pRow, DWORD dwPixel, int x, int xMax)
 {
-    if (dwValue == kNoValue)
-        return FALSE;
-    if (x1 > x2)
-        std::swap(x1, x2);
-    if (x2 < 0 || x1 >= m_nPixelWidth || y < 0 || y >= m_nPixelRows)
-        return FALSE;
-    x1 = std::max(x1, 0);
-    x2 = std::min(x2, m_nPixelWidth - 1);
-    BYTE* pRow = m_ppRows[y];
-    const auto n1 = static_cast<std::size_t>(x1);
-    const auto nCount = static_cast<std::size_t>(x2) - n1 + 1;
-    switch (m_wBitCount) {
-    case 8:
-    case 16:
-    case 32: {
-        // Long 8-bit runs go to memset; every other run is stored a pattern word at a time.
-        const std::size_t nPixelBytes = m_wBitCount / 8u;
-        if (nPixelBytes == 1 && nCount >= 16) {
-            std::memset(pRow + n1, static_cast<BYTE>(dwValue), nCount);
-            return TRUE;
-        }
-        // The pixel's bytes, low byte first, repeated over eight bytes.
-        const uint64_t qwPixel = dwValue & PixelMask(m_wBitCount);
-        const uint64_t qwPattern = ToLittleEndian(qwPixel * LaneBottoms(m_wBitCount));
-        BYTE pattern[8];
-        std::memcpy(pattern, &qwPattern, sizeof pattern);
-        StoreRepeated(pRow + nPixelBytes * n1, nPixelBytes * nCount, pattern);
-        return TRUE;
-    }
-    case 24: {
+    return ScanLong<kBits, true, true>(pRow, dwPixel, x, xMax);
+}
+
+template <unsigned kBits>
+int CRowSpans<kBits>::ScanRightNotEqual(const BYTE* pRow, DWORD dwPixel, int x, int xMax)
+{
+    return ScanLong<kBits, true, false>(pRow, dwPixel, x, xMax);
+}
+
+template <unsigned kBits>
+int CRowSpans<kBits>::ScanLeftEqual(const BYTE* pRow, DWORD dwPixel, int x, int xMin)
+{
+    return ScanLong<kBits, false, true>(pRow, dwPixel, x, xMin);
+}
+
+template <unsigned kBits>
+int CRowSpans<kBits>::ScanLeftNotEqual(const BYTE* pRow, DWORD dwPixel, int x, int xMin)
+{
+    return ScanLong<kBits, false, false>(pRow, dwPixel, x, xMin);
+}
+
+template <unsigned kBits>
+void CRowSpans<kBits>::FillSpan(BYTE* pRow, std::size_t n1, std::size_t n2, DWORD dwValue)
+{
+    const std::size_t nCount = n2 - n1 + 1;
+    if constexpr (kBits < 8) {
+        FillSubByteSpan<kBits>(pRow, n1, n2, dwValue);
+    } else if constexpr (kBits == 24) {
         // Eight pixels' bytes (24, the period of three-byte pixels in 8-byte words), stored 48
         // at a time in long runs, then 24, 12, 6 and 3 from their start, so a short run costs a
         // few stores.
@@ -536,19 +523,51 @@ BOOL CDibData::FillSpan(int x1, int x2, int y, DWORD dwValue)
         }
         if (nBytes != 0)
             std::memcpy(p, pattern, 3);
-        return TRUE;
+    } else {
+        // Long 8-bit runs go to memset; every other run is stored a pattern word at a time.
+        constexpr std::size_t nPixelBytes = kBits / 8;
+        if (nPixelBytes == 1 && nCount >= 16) {
+            std::memset(pRow + n1, static_cast<BYTE>(dwValue), nCount);
+            return;
+        }
+        // The pixel's bytes, low byte first, repeated over eight bytes.
+        const uint64_t qwPixel = dwValue & PixelMask(kBits);
+        const uint64_t qwPattern = ToLittleEndian(qwPixel * LaneBottoms(kBits));
+        BYTE pattern[8];
+        std::memcpy(pattern, &qwPattern, sizeof pattern);
+        StoreRepeated(pRow + nPixelBytes * n1, nPixelBytes * nCount, pattern);
     }
-    case 1:
-    case 2:
-    case 4: {
-        if (m_wBitCount == 1)
-            FillSubByteSpan<1>(pRow, n1, static_cast<std::size_t>(x2), dwValue);
-        else if (m_wBitCount == 2)
-            FillSubByteSpan<2>(pRow, n1, static_cast<std::size_t>(x2), dwValue);
-        else
-            FillSubByteSpan<4>(pRow, n1, static_cast<std::size_t>(x2), dwValue);
-        return TRUE;
-    }
+}
+
+template class CRowSpans<1>;
+template class CRowSpans<2>;
+template class CRowSpans<4>;
+template class CRowSpans<8>;
+template class CRowSpans<16>;
+template class CRowSpans<24>;
+template class CRowSpans<32>;
+
+BOOL CDibData::FillSpan(int x1, int x2, int y, DWORD dwValue)
+{
+    if (dwValue == kNoValue)
+        return FALSE;
+    if (x1 > x2)
+        std::swap(x1, x2);
+    if (x2 < 0 || x1 >= m_nPixelWidth || y < 0 || y >= m_nPixelRows)
+        return FALSE;
+    x1 = std::max(x1, 0);
+    x2 = std::min(x2, m_nPixelWidth - 1);
+    BYTE* pRow = m_ppRows[y];
+    const auto n1 = static_cast<std::size_t>(x1);
+    const auto n2 = static_cast<std::size_t>(x2);
+    switch (m_wBitCount) {
+    case 1: CRowSpans<1>::FillSpan(pRow, n1, n2, dwValue); return TRUE;
+    case 2: CRowSpans<2>::FillSpan(pRow, n1, n2, dwValue); return TRUE;
+    case 4: CRowSpans<4>::FillSpan(pRow, n1, n2, dwValue); return TRUE;
+    case 8: CRowSpans<8>::FillSpan(pRow, n1, n2, dwValue); return TRUE;
+    case 16: CRowSpans<16>::FillSpan(pRow, n1, n2, dwValue); return TRUE;
+    case 24: CRowSpans<24>::FillSpan(pRow, n1, n2, dwValue); return TRUE;
+    case 32: CRowSpans<32>::FillSpan(pRow, n1, n2, dwValue); return TRUE;
     default: return FALSE;
     }
 }
