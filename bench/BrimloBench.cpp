@@ -8,7 +8,7 @@
 // mask and through a pattern. Every baseline's result is checked against the engine's. Prints
 // Markdown tables of ratios, the scaling of solid and tracking-mode fills, and their peak memory.
 //
-// Usage: brimlo-bench [--quick] [--memory]
+// Usage: brimlo-bench [--quick] [--memory] [--shapes NAME,...]
 #include "bench/BaselineFills.h"
 #include "bench/BenchPictures.h"
 #include "bench/OpenCvBaseline.h"
@@ -389,8 +389,7 @@ std::string MeanRatio(const std::vector<Row>& rows, double Row::*a, double Row::
 }
 
 // The peak memory table at nSize; false when a fill could not be measured.
-template <std::size_t N>
-bool PrintMemoryTable(CBench& bench, const BenchShape (&shapes)[N], int nSize)
+bool PrintMemoryTable(CBench& bench, const std::vector<BenchShape>& shapes, int nSize)
 {
     const char* const modeNames[] = {"solid", "mask", "pattern"};
     std::printf("\n## Peak memory of one fill, %d x %d at 8 bits\n\n"
@@ -421,28 +420,45 @@ int main(int argc, char** argv)
 {
     bool bQuick = false;
     bool bMemoryOnly = false;
+    const char* pszShapes = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--quick") {
             bQuick = true;
         } else if (arg == "--memory") {
             bMemoryOnly = true;
+        } else if (arg == "--shapes" && i + 1 < argc) {
+            pszShapes = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
             std::printf(
-                "usage: brimlo-bench [--quick] [--memory]\n"
+                "usage: brimlo-bench [--quick] [--memory] [--shapes NAME,...]\n"
                 "Times the fill engine against baselines on generated pictures and prints\n"
                 "Markdown tables of ratios (below 1: the engine is faster), the scaling of\n"
                 "solid and tracking-mode fills and their peak memory. Sizes 1024 and 4096,\n"
                 "512 to 4096 for scaling; --quick measures 256 and 1024, and 256 to 1024 for\n"
-                "scaling, with fewer repetitions. --memory prints only the peak memory table.\n");
+                "scaling, with fewer repetitions. --memory prints only the peak memory table.\n"
+                "--shapes measures only the shapes named (open, maze, spiral, comb, holes,\n"
+                "noise), for example --shapes open,maze.\n");
             return 0;
         } else {
             std::fprintf(stderr, "brimlo-bench: unknown argument %s (see --help)\n", arg.c_str());
             return 2;
         }
     }
-    const BenchShape shapes[] = {BenchShape::Open, BenchShape::Maze,  BenchShape::Spiral,
-                                 BenchShape::Comb, BenchShape::Holes, BenchShape::Noise};
+    std::vector<BenchShape> shapes;
+    for (BenchShape shape : {BenchShape::Open, BenchShape::Maze, BenchShape::Spiral,
+                             BenchShape::Comb, BenchShape::Holes, BenchShape::Noise}) {
+        // The first word of the name ("holes 3%": holes), as a whole item of the list.
+        const std::string name = ShapeName(shape);
+        const std::string word = name.substr(0, name.find(' '));
+        if (pszShapes == nullptr ||
+            ("," + std::string(pszShapes) + ",").find("," + word + ",") != std::string::npos)
+            shapes.push_back(shape);
+    }
+    if (shapes.empty()) {
+        std::fprintf(stderr, "brimlo-bench: no shape named in %s (see --help)\n", pszShapes);
+        return 2;
+    }
     const WORD depths[] = {1, 4, 8, 16, 24, 32};
     const std::vector<int> sizes =
         bQuick ? std::vector<int>{256, 1024} : std::vector<int>{1024, 4096};

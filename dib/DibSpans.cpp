@@ -178,7 +178,9 @@ __m128i StopBytesSse2(const BYTE* p, __m128i pattern)
 
 // Whole blocks of 32 bytes (16 with SSE2) that hold no stop, from nFrom on to the right while a
 // block ends by nBound, or from nFrom down to the left while one starts at nBound or later; two
-// blocks are tested at once while two fit. Returns where the scan goes on.
+// blocks are tested at once while two fit, and the rest under a block by the block that ends at
+// (starts at) nBound. nFrom and nBound lie a block apart at least. Returns where the scan goes
+// on: nBound when no block holds a stop.
 template <unsigned kBits, bool bEqual>
 [[gnu::target("avx2")]] std::size_t SkipBlocksAvx2(const BYTE* pRow, uint64_t qwBytes,
                                                    std::size_t nFrom, std::size_t nBound,
@@ -196,12 +198,15 @@ template <unsigned kBits, bool bEqual>
                 continue;
             }
         }
-        if (nRest < 32)
-            return nFrom;
-        const __m256i stops =
-            StopBytesAvx2<kBits, bEqual>(pRow + (bRight ? nFrom : nFrom - 32), pattern);
+        // Under a block from here, the last block that ends at (starts at) the bound, whose
+        // bytes from nFrom on are the range's as well.
+        const std::size_t nAt =
+            nRest < 32 ? (bRight ? nBound - 32 : nBound) : (bRight ? nFrom : nFrom - 32);
+        const __m256i stops = StopBytesAvx2<kBits, bEqual>(pRow + nAt, pattern);
         if (!_mm256_testz_si256(stops, stops))
             return nFrom;
+        if (nRest < 32)
+            return nBound;
         nFrom = bRight ? nFrom + 32 : nFrom - 32;
     }
 }
@@ -224,9 +229,12 @@ std::size_t SkipBlocksSse2(const BYTE* pRow, uint64_t qwBytes, std::size_t nFrom
                 continue;
             }
         }
-        if (nRest < 16 ||
-            !none(StopBytesSse2<kBits, bEqual>(pRow + (bRight ? nFrom : nFrom - 16), pattern)))
+        const std::size_t nAt =
+            nRest < 16 ? (bRight ? nBound - 16 : nBound) : (bRight ? nFrom : nFrom - 16);
+        if (!none(StopBytesSse2<kBits, bEqual>(pRow + nAt, pattern)))
             return nFrom;
+        if (nRest < 16)
+            return nBound;
         nFrom = bRight ? nFrom + 16 : nFrom - 16;
     }
 }
