@@ -335,6 +335,8 @@ inline LineSegment* CBrimlo::PopSegment(int& x1, int& x2, int& y, int& dy)
             p = m_pLineStack;
         if (index.IsBuilt())
             index.Erase(p);
+        else if (m_pRun->m_sorted.IsBuilt())
+            m_pRun->m_sorted.Erase(p);
     } else {
         p = UnindexNextSegment();
     }
@@ -345,9 +347,12 @@ inline LineSegment* CBrimlo::PopSegment(int& x1, int& x2, int& y, int& dy)
     UnlinkSegment(p);
     m_nLastY = y;
     if constexpr (bTracking) {
-        CPendingIndex& index = m_pRun->m_pending;
-        if (index.IsBuilt() && m_nStackSize < CPendingIndex::kDropBelow)
-            index.Drop(m_pLineStack);
+        if (m_nStackSize < CPendingIndex::kDropBelow) {
+            if (m_pRun->m_pending.IsBuilt())
+                m_pRun->m_pending.Drop(m_pLineStack);
+            else if (m_pRun->m_sorted.IsBuilt())
+                m_pRun->m_sorted.Drop(m_pLineStack);
+        }
     }
     return p;
 }
@@ -367,6 +372,8 @@ void CBrimlo::RemoveSegment(LineSegment* p)
 {
     if (m_pRun->m_pending.IsBuilt())
         m_pRun->m_pending.Erase(p);
+    else if (m_pRun->m_sorted.IsBuilt())
+        m_pRun->m_sorted.Erase(p);
     UnlinkSegment(p);
     FreeRecord(p);
 }
@@ -375,6 +382,8 @@ LineSegment* CBrimlo::FindSameLineSegment() const
 {
     if (m_pRun->m_pending.IsBuilt())
         return m_pRun->m_pending.FindOnLine(m_nLastY, m_pLineStack);
+    if (m_pRun->m_sorted.IsBuilt())
+        return m_pRun->m_sorted.FindOnLine(m_nLastY, m_pLineStack);
     for (LineSegment* p = m_pLineStack->pNext; p != nullptr; p = p->pNext) {
         if (p->y == m_nLastY)
             return p;
@@ -408,11 +417,14 @@ inline LineSegment* CBrimlo::UnindexNextSegment()
 void CBrimlo::LinkOrdered(LineSegment* p)
 {
     CPendingIndex& index = m_pRun->m_pending;
+    CSortedPending& sorted = m_pRun->m_sorted;
     LineSegment* pBefore = nullptr;
     LineSegment* pAt;
     if (index.IsBuilt()) {
         pAt = index.FindFirstAtLeast(p->x1);
         pBefore = pAt != nullptr ? pAt->pPrev : index.Last();
+    } else if (sorted.IsBuilt()) {
+        sorted.FindPlace(p->x1, pBefore, pAt);
     } else {
         for (pAt = m_pLineStack; pAt != nullptr && pAt->x1 < p->x1; pAt = pAt->pNext)
             pBefore = pAt;
@@ -427,8 +439,28 @@ void CBrimlo::LinkOrdered(LineSegment* p)
         m_pLineStack = p;
     if (index.IsBuilt())
         index.Insert(p, pAt, m_pLineStack);
+    else if (sorted.IsBuilt())
+        sorted.Insert(p);
     else if (m_nStackSize + 1 >= CPendingIndex::kBuildAt)
-        index.Build(m_pLineStack);
+        BuildIndex();
+}
+
+void CBrimlo::BuildIndex()
+{
+    if (CSortedPending::IsSorted(m_pLineStack) && m_pRun->m_sorted.Build(m_pLineStack))
+        return;
+    m_pRun->m_pending.Build(m_pLineStack);
+}
+
+void CBrimlo::RaiseX1(LineSegment* p, int x1)
+{
+    p->x1 = x1;
+    if (m_pRun->m_pending.IsBuilt()) {
+        m_pRun->m_pending.UpdateX1(p);
+    } else if (m_pRun->m_sorted.IsBuilt() && !CSortedPending::StaysSorted(p)) {
+        m_pRun->m_sorted.Drop(m_pLineStack);
+        m_pRun->m_pending.Build(m_pLineStack);
+    }
 }
 
 BOOL CBrimlo::PrimeFreeList()

@@ -152,6 +152,12 @@ private:
     // Links p into the pending list and its index in front of the first record with
     // x1 >= p->x1, or last.
     void LinkOrdered(LineSegment* p);
+    // Tracking mode, a list grown long: searches it through CSortedPending while it is sorted,
+    // else through CPendingIndex (neither when memory cannot be had).
+    void BuildIndex();
+    // Tracking mode: raises a pending record's x1 in place; a list that this leaves unsorted
+    // goes from CSortedPending to CPendingIndex.
+    void RaiseX1(LineSegment* p, int x1);
     // Unlinks a pending record by its pPrev and takes one from m_nStackSize. The line index is
     // not touched.
     void UnlinkSegment(LineSegment* p);

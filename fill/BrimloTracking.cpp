@@ -69,10 +69,7 @@ void CBrimlo::PushOverhangs(int x1, int x2, int xl, int xr, int line, int dy)
                 nSearchedEnd = pPending->x2;
             }
             if (pPending->x2 > nTrimmedStart) {
-                ++nTrimmedStart;
-                pPending->x1 = nTrimmedStart;
-                if (m_pRun->m_pending.IsBuilt())
-                    m_pRun->m_pending.UpdateX1(pPending);
+                RaiseX1(pPending, ++nTrimmedStart);
             } else {
                 RemoveSegment(pPending);
             }
@@ -97,6 +94,8 @@ LineSegment* CBrimlo::FindPendingSegment(const LineSegment* pAfter, int a, int b
 {
     if (m_pRun->m_pending.IsBuilt())
         return m_pRun->m_pending.FindPending(pAfter, a, b, line);
+    if (m_pRun->m_sorted.IsBuilt())
+        return m_pRun->m_sorted.FindPending(pAfter, a, b, line);
     for (LineSegment* p = pAfter != nullptr ? pAfter->pNext : m_pLineStack; p != nullptr;
          p = p->pNext) {
         if (p->y + p->dy == line && a < p->x1 && p->x1 <= b)

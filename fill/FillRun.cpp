@@ -48,9 +48,9 @@ bool ForEachWord(std::size_t nFirst, std::size_t nLast, Visit visit)
 } // namespace
 
 CFillRun::CFillRun(CDibData& dib, const FillAllocator& allocator)
-    : m_pDib(&dib), m_records(allocator), m_visits(allocator), m_allocator(allocator),
-      m_lineIndex(allocator), m_handled(allocator), m_patternValues(allocator),
-      m_wideRows(allocator)
+    : m_pDib(&dib), m_records(allocator), m_sorted(allocator), m_visits(allocator),
+      m_allocator(allocator), m_lineIndex(allocator), m_handled(allocator),
+      m_patternValues(allocator), m_wideRows(allocator)
 {}
 
 void CFillRun::SetRefresh(CBitmap* pBitmap, HWND hWnd)
@@ -93,6 +93,7 @@ BOOL CFillRun::Prepare(bool bTracking)
         return FALSE;
     // Pending records search the lines from m_nTop - 1 to m_nBottom + 1.
     m_pending.Reset(m_allocator, m_nTop - 1, nLines + 2);
+    m_sorted.Reset(m_nTop - 1, nLines + 2);
     m_visits.Reset(m_nTop, nLines);
     m_dwMarkVisit = m_pDib->ColorToValue(kVisitColor);
     m_dwMarkUp = m_pDib->ColorToValue(kUpColor);

@@ -10,6 +10,7 @@
 #include "fill/PendingIndex.h"
 #include "fill/RecordPool.h"
 #include "fill/ScratchBlock.h"
+#include "fill/SortedPending.h"
 #include "fill/VisitRecords.h"
 
 #include <cstddef>
@@ -80,6 +81,7 @@ public:
 
     CRecordPool m_records;   // where the records of the engine's lists come from
     CPendingIndex m_pending; // tracking mode: the searches of the pending list
+    CSortedPending m_sorted; // the same while the list is sorted
     CVisitRecords m_visits;  // tracking mode: the visit and revisit records
     // Tracking mode with a pattern: the value each tile pixel paints, 0xFFFFFFFF where it leaves
     // the picture's pixel as it is (transparent, or a colour the picture has no value for).

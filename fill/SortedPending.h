@@ -1,0 +1,71 @@
+// CSortedPending: the searches of the tracking-mode pending list while it is sorted by x1, in
+// about constant time where the fill works along a line, each giving exactly the record that a
+// walk of the list from its head would give.
+//
+// Sorted, the records whose x1 lies in a range stand together, and the place of a new record is
+// found by walking from the last place the list changed. The records of each line y are chained
+// through pLineNext in list order, so the first record of a line after the head is the first or
+// second of its chain. A raise of x1 that leaves the list unsorted ends this index's use: the
+// engine then builds CPendingIndex in its place.
+#pragma once
+
+#include "fill/FillAllocator.h"
+#include "fill/LineSegment.h"
+#include "fill/ScratchBlock.h"
+
+#include <cstddef>
+
+class CSortedPending {
+public:
+    explicit CSortedPending(const FillAllocator& allocator) : m_chains(allocator) {}
+
+    // For records of lines nFirstLine .. nFirstLine + nLines - 1; not built.
+    void Reset(int nFirstLine, std::size_t nLines);
+
+    bool IsBuilt() const { return m_bBuilt; }
+    // The list from pHead is sorted by x1.
+    static bool IsSorted(const LineSegment* pHead);
+    // Builds it over the sorted list from pHead; false when its chains cannot be had.
+    bool Build(LineSegment* pHead);
+    // Drops it; the list stays as it is.
+    void Drop(const LineSegment* pHead);
+
+    // The first record with x1 >= nX1 (pAt, null: none) and the one before it (pBefore, null:
+    // pAt is the head).
+    void FindPlace(int nX1, LineSegment*& pBefore, LineSegment*& pAt);
+    // p was just linked into the list.
+    void Insert(LineSegment* p);
+    // p is about to be unlinked; its list links still hold.
+    void Erase(LineSegment* p);
+    // p's x1 was raised: false when the list is no longer sorted (the index is then to be
+    // dropped).
+    static bool StaysSorted(const LineSegment* p)
+    {
+        return p->pNext == nullptr || p->x1 <= p->pNext->x1;
+    }
+
+    // The first record after pHead in list order with y equal to nY, or null.
+    LineSegment* FindOnLine(int nY, const LineSegment* pHead) const;
+    // The first record in list order after pAfter (null: from the head) that will search line
+    // from a start column in a < x1 <= b, or null. pAfter, if given, is such a record.
+    LineSegment* FindPending(const LineSegment* pAfter, int a, int b, int line);
+
+private:
+    bool HasLine(int y) const
+    {
+        return y >= m_nFirstLine && static_cast<std::size_t>(y - m_nFirstLine) < m_nLines;
+    }
+    LineSegment*& Head(int y) const { return m_ppHeads[y - m_nFirstLine]; }
+    LineSegment*& Tail(int y) const { return m_ppTails[y - m_nFirstLine]; }
+
+    CScratchBlock m_chains;
+    LineSegment** m_ppHeads = nullptr; // per line, the first record of its chain
+    LineSegment** m_ppTails = nullptr; // and the last
+    int m_nFirstLine = 0;
+    std::size_t m_nLines = 0;
+    // The last place the list changed: two neighbours (pBefore null: pAt is the head; pAt null:
+    // pBefore is the last record).
+    LineSegment* m_pHintBefore = nullptr;
+    LineSegment* m_pHintAt = nullptr;
+    bool m_bBuilt = false;
+};
