@@ -17,7 +17,7 @@ LineSegment* CRecordPool::Take()
         m_pNext =
             reinterpret_cast<LineSegment*>(static_cast<unsigned char*>(pBlock) + kHeaderBytes);
         m_pEnd = m_pNext + nCount;
-        m_nNextCount = std::min<std::size_t>(nCount * 2, 4096);
+        m_nNextCount = std::min(nCount * 2, kMaxCount);
     }
     return m_pNext++;
 }

@@ -1,5 +1,6 @@
 // CRecordPool: where one fill's records come from: contiguous blocks from a FillAllocator, each
-// twice as large as the one before (from 2 records up to 4096), all given back at once.
+// twice as large as the one before (from 2 records up to 256, so that the records never taken
+// are at most as many as those taken, and at most 255), all given back at once.
 #pragma once
 
 #include "fill/FillAllocator.h"
@@ -29,6 +30,7 @@ private:
 
     // The first block holds the two seed segments.
     static constexpr std::size_t kFirstCount = 2;
+    static constexpr std::size_t kMaxCount = 256;
 
     FillAllocator m_allocator;
     SBlock* m_pBlocks = nullptr;

@@ -4,7 +4,7 @@
 void CSortedPending::Reset(int nFirstLine, std::size_t nLines)
 {
     m_chains.Release();
-    m_ppHeads = m_ppTails = nullptr;
+    m_ppHeads = nullptr;
     m_nFirstLine = nFirstLine;
     m_nLines = nLines;
     m_pHintBefore = m_pHintAt = nullptr;
@@ -23,21 +23,17 @@ bool CSortedPending::IsSorted(const LineSegment* pHead)
 bool CSortedPending::Build(LineSegment* pHead)
 {
     if (m_ppHeads == nullptr) {
-        auto* ppChains =
-            static_cast<LineSegment**>(m_chains.Allocate(2 * m_nLines * sizeof(LineSegment*)));
-        if (ppChains == nullptr)
+        m_ppHeads = static_cast<LineSegment**>(m_chains.Allocate(m_nLines * sizeof(LineSegment*)));
+        if (m_ppHeads == nullptr)
             return false;
-        m_ppHeads = ppChains;
-        m_ppTails = ppChains + m_nLines;
     }
-    for (LineSegment* p = pHead; p != nullptr; p = p->pNext) {
-        p->pLineNext = nullptr;
-        LineSegment*& pTail = Tail(p->y);
-        if (pTail != nullptr)
-            pTail->pLineNext = p;
-        else
-            Head(p->y) = p;
-        pTail = p;
+    // Built from the end, each record goes in front of its chain.
+    LineSegment* pLast = pHead;
+    while (pLast != nullptr && pLast->pNext != nullptr)
+        pLast = pLast->pNext;
+    for (LineSegment* p = pLast; p != nullptr; p = p->pPrev) {
+        p->pLineNext = Head(p->y);
+        Head(p->y) = p;
     }
     m_pHintBefore = nullptr;
     m_pHintAt = pHead;
@@ -48,7 +44,7 @@ bool CSortedPending::Build(LineSegment* pHead)
 void CSortedPending::Drop(const LineSegment* pHead)
 {
     for (const LineSegment* p = pHead; p != nullptr; p = p->pNext)
-        Head(p->y) = Tail(p->y) = nullptr;
+        Head(p->y) = nullptr;
     m_pHintBefore = m_pHintAt = nullptr;
     m_bBuilt = false;
 }
@@ -73,31 +69,30 @@ void CSortedPending::Insert(LineSegment* p)
 {
     m_pHintBefore = p;
     m_pHintAt = p->pNext;
-    LineSegment*& pHead = Head(p->y);
-    LineSegment*& pTail = Tail(p->y);
     // p stands in front of every record whose x1 is not below its own, so the records of its
-    // line before it are those of a lower x1. Mostly a line's records come in the order of their
-    // columns: p goes last.
-    if (pTail == nullptr || pTail->x1 < p->x1) {
-        p->pLineNext = nullptr;
-        if (pTail != nullptr)
-            pTail->pLineNext = p;
-        else
-            pHead = p;
-        pTail = p;
+    // line before it are those of a lower x1.
+    LineSegment*& pHead = Head(p->y);
+    if (pHead == nullptr || pHead->x1 >= p->x1) {
+        p->pLineNext = pHead;
+        pHead = p;
         return;
     }
+    // Mostly the record of p's line before it stands close before it in the list.
     LineSegment* pPrev = nullptr;
-    LineSegment* q = pHead;
-    while (q->x1 < p->x1) {
-        pPrev = q;
-        q = q->pLineNext;
+    LineSegment* q = p->pPrev;
+    for (int nSteps = 0; q != nullptr && nSteps < kNearSteps; ++nSteps, q = q->pPrev) {
+        if (q->y == p->y) {
+            pPrev = q;
+            break;
+        }
     }
-    p->pLineNext = q;
-    if (pPrev != nullptr)
-        pPrev->pLineNext = p;
-    else
-        pHead = p;
+    if (pPrev == nullptr) {
+        pPrev = pHead;
+        while (pPrev->pLineNext != nullptr && pPrev->pLineNext->x1 < p->x1)
+            pPrev = pPrev->pLineNext;
+    }
+    p->pLineNext = pPrev->pLineNext;
+    pPrev->pLineNext = p;
 }
 
 void CSortedPending::Erase(LineSegment* p)
@@ -105,15 +100,14 @@ void CSortedPending::Erase(LineSegment* p)
     m_pHintBefore = p->pPrev;
     m_pHintAt = p->pNext;
     LineSegment*& pHead = Head(p->y);
-    LineSegment* pPrev = nullptr;
-    for (LineSegment* q = pHead; q != p; q = q->pLineNext)
-        pPrev = q;
-    if (pPrev != nullptr)
-        pPrev->pLineNext = p->pLineNext;
-    else
+    if (pHead == p) {
         pHead = p->pLineNext;
-    if (Tail(p->y) == p)
-        Tail(p->y) = pPrev;
+        return;
+    }
+    LineSegment* pPrev = pHead;
+    while (pPrev->pLineNext != p)
+        pPrev = pPrev->pLineNext;
+    pPrev->pLineNext = p->pLineNext;
 }
 
 LineSegment* CSortedPending::FindOnLine(int nY, const LineSegment* pHead) const

@@ -56,11 +56,13 @@ private:
         return y >= m_nFirstLine && static_cast<std::size_t>(y - m_nFirstLine) < m_nLines;
     }
     LineSegment*& Head(int y) const { return m_ppHeads[y - m_nFirstLine]; }
-    LineSegment*& Tail(int y) const { return m_ppTails[y - m_nFirstLine]; }
 
     CScratchBlock m_chains;
+    // How far back from a new record its line's record before it is looked for in the list
+    // before its line's chain is walked.
+    static constexpr int kNearSteps = 8;
+
     LineSegment** m_ppHeads = nullptr; // per line, the first record of its chain
-    LineSegment** m_ppTails = nullptr; // and the last
     int m_nFirstLine = 0;
     std::size_t m_nLines = 0;
     // The last place the list changed: two neighbours (pBefore null: pAt is the head; pAt null:
