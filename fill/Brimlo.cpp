@@ -27,6 +27,26 @@ CBrimlo::~CBrimlo()
 
 void CBrimlo::SetAllocator(const FillAllocator& allocator) { m_allocator = allocator; }
 
+BOOL CBrimlo::SetTolerance(int nTolerance)
+{
+    if (nTolerance < 0 || nTolerance > 255)
+        return FALSE;
+    m_nTolerance = nTolerance;
+    return TRUE;
+}
+
+int CBrimlo::GetTolerance() const { return m_nTolerance; }
+
+BOOL CBrimlo::SetConnectivity(int nConnectivity)
+{
+    if (nConnectivity != 4 && nConnectivity != 8)
+        return FALSE;
+    m_nConnectivity = nConnectivity;
+    return TRUE;
+}
+
+int CBrimlo::GetConnectivity() const { return m_nConnectivity; }
+
 // ---- The fill ------------------------------------------------------------------------------
 
 int CBrimlo::FillDib(CDibData& dib, const RECT* pLimits, int x, int y, COLORREF crFill,
@@ -81,7 +101,20 @@ BOOL CBrimlo::ChooseRegion(DWORD dwSeed, DWORD dwBorder)
     const bool bMask =
         std::any_of(std::begin(m_mask), std::end(m_mask), [](BYTE b) { return b != 0xFF; });
     run.m_bPaintPerPixel = bPattern || bMask;
-    if (dwBorder != kNoValue) {
+    if (m_nTolerance > 0) {
+        // The reference colour is the seed's or the border value's as GetPixel reads it; the
+        // painted pixels may still lie near it, so only the handled bits keep the fill finite.
+        const bool bBoundary = dwBorder != kNoValue;
+        const CDibData& dib = *run.m_pDib;
+        run.m_region.Prepare(dib, dib.ValueToColor(bBoundary ? dwBorder : dwSeed), m_nTolerance,
+                             bBoundary);
+        run.m_bTolerance = TRUE;
+        run.m_bBoundary = bBoundary;
+        run.m_dwRegionValue = bBoundary ? dwBorder : dwSeed;
+        m_bTrackVisits = TRUE;
+        if (!run.m_region.IsInside(dwSeed))
+            return FALSE;
+    } else if (dwBorder != kNoValue) {
         if (dwSeed == dwBorder)
             return FALSE;
         run.m_dwRegionValue = dwBorder;
@@ -109,7 +142,7 @@ int CBrimlo::FillFromSeed(const RECT* pLimits, int x, int y, DWORD dwSeed)
         (m_bTrackVisits && HasPattern() && !PreparePattern()))
         return OutOfMemory;
     // A seed of the reserved value: the scans refuse it, so another value stands in for it.
-    if (!run.m_bBoundary && dwSeed == kNoValue && !run.BeginStandIn())
+    if (!run.m_bBoundary && !run.m_bTolerance && dwSeed == kNoValue && !run.BeginStandIn())
         return OutOfMemory;
     run.m_bPainted = true;
     SweepFrom(x, y);
@@ -128,22 +161,35 @@ void CBrimlo::SweepFrom(int x, int y)
 {
     const int xl = ScanLeftInside<true>(x, y, m_pRun->m_nLeft) + 1;
     const int xr = ScanRightInside<true>(x, y, m_pRun->m_nRight) - 1;
+    const bool bEight = m_nConnectivity == 8;
     if (m_bTrackVisits) {
         PushSegment<true>(xl, xr, y, +1);
         PushSegment<true>(xl, xr, y + 1, -1);
-        SweepSegments<true>();
+        if (bEight)
+            SweepSegments<true, true>();
+        else
+            SweepSegments<true, false>();
     } else {
         PushSegment<false>(xl, xr, y, +1);
         PushSegment<false>(xl, xr, y + 1, -1);
-        SweepSegments<false>();
+        if (bEight)
+            SweepSegments<false, true>();
+        else
+            SweepSegments<false, false>();
     }
 }
 
-// Each segment taken searches its line under x1..x2. The first run may reach left of x1 and
-// right of x2; further runs start inside x1..x2 and may reach right of it. Every run found is
-// painted whole and pushed to be searched onwards; a run that overhangs its parent by two
-// columns or more also sends a search back to the parent line under the overhang.
-template <bool bTracking>
+// Each segment taken searches its line under x1..x2, widened by a column on each side when
+// 8-connected (within the limits). The first run may reach left of the searched columns and right
+// of them; further runs start inside them and may reach right of them. Every run found is painted
+// whole and pushed to be searched onwards; a run that reaches a parent line column that neither
+// the parent nor its ends cover (4-connected: it overhangs by two columns or more; 8-connected,
+// where its corners reach one column further: by one or more) also sends a search back to the
+// parent line under the overhang. In tracking mode with 8-connectivity or a tolerance a search
+// that meets a run painted already (8-connected, the widened columns reach the pixels beside a
+// segment's own) leaves it alone: its own segments search around it, and a run of region pixels
+// is handled whole or not at all, so nothing is painted twice.
+template <bool bTracking, bool bEight>
 void CBrimlo::SweepSegments()
 {
     // Fixed for the whole fill, and held here: the calls into the picture would reload them.
@@ -151,14 +197,18 @@ void CBrimlo::SweepSegments()
     const int nLeft = run.m_nLeft, nRight = run.m_nRight, nTop = run.m_nTop,
               nBottom = run.m_nBottom;
     const bool bSlowFill = run.m_bSlowFill != FALSE;
+    const bool bSkipHandled = bTracking && (bEight || run.m_bTolerance);
     int x1 = 0, x2 = 0, py = 0, dy = 0;
     while (LineSegment* pTaken = PopSegment<bTracking>(x1, x2, py, dy)) {
         const int line = py + dy;
         m_nDirection = dy;
         m_nCurrentLine = line;
+        // The columns searched.
+        const int s1 = bEight ? std::max(x1 - 1, nLeft) : x1;
+        const int s2 = bEight ? std::min(x2 + 1, nRight) : x2;
         const bool bToWork = line >= nTop && line <= nBottom && !m_bOutOfMemory;
         if constexpr (bTracking) {
-            if (bToWork && IsRevisit(pTaken, x1, x2, line, dy))
+            if (bToWork && IsRevisit(pTaken, s1, s2, line, dy))
                 continue;
         }
         // Freed before the pushes below, which take it again first.
@@ -168,38 +218,42 @@ void CBrimlo::SweepSegments()
         if (bSlowFill && IsEscapeDown())
             break;
 
-        int n = x1;
-        int xl = ScanLeftInside<bTracking>(x1, line, nLeft) + 1;
-        if (xl <= x1) {
-            const int xr = ScanRightInside<bTracking>(x1 + 1, line, nRight) - 1;
-            PaintRun<bTracking>(xl, xr, line);
-            if (xl < x1 - 1 || xr > x2 + 1) {
-                if constexpr (bTracking)
-                    PushOverhangs(x1, x2, xl, xr, line, dy);
-                else if (xl == x1)
-                    PushSegment<false>(x2 + 2, xr, line, -dy);
-                else if (xr == x2)
-                    PushSegment<false>(xl, x1 - 2, line, -dy);
-                else
-                    PushSegment<false>(xl, xr, line, -dy);
+        int n = s1;
+        int xl = ScanLeftInside<bTracking>(s1, line, nLeft) + 1;
+        if (xl <= s1) {
+            const int xr = ScanRightInside<bTracking>(s1 + 1, line, nRight) - 1;
+            if (!bSkipHandled || !run.IsHandled(xl, xl, line)) {
+                PaintRun<bTracking>(xl, xr, line);
+                if (bEight ? xl < x1 || xr > x2 : xl < x1 - 1 || xr > x2 + 1) {
+                    if constexpr (bTracking)
+                        PushOverhangs<bEight>(x1, x2, xl, xr, line, dy);
+                    else if (bEight ? xl >= x1 : xl == x1)
+                        PushSegment<false>(bEight ? std::min(x2 + 2, xr) : x2 + 2, xr, line, -dy);
+                    else if (bEight ? xr <= x2 : xr == x2)
+                        PushSegment<false>(xl, bEight ? std::max(x1 - 2, xl) : x1 - 2, line, -dy);
+                    else
+                        PushSegment<false>(xl, xr, line, -dy);
+                }
+                PushSegment<bTracking>(xl, xr, line, dy);
             }
-            PushSegment<bTracking>(xl, xr, line, dy);
             n = xr + 1;
         }
-        while (n < x2) {
-            xl = ScanRightOutside<bTracking>(n + 1, line, x2);
-            if (xl > x2)
+        while (n < s2) {
+            xl = ScanRightOutside<bTracking>(n + 1, line, s2);
+            if (xl > s2)
                 break;
             const int xr = ScanRightInside<bTracking>(xl + 1, line, nRight) - 1;
+            n = xr + 1;
+            if (bSkipHandled && run.IsHandled(xl, xl, line))
+                continue;
             PaintRun<bTracking>(xl, xr, line);
-            if (xr > x2 + 1) {
+            if (xr > x2 + (bEight ? 0 : 1)) {
                 if constexpr (bTracking)
-                    PushOverhangs(x1, x2, xl, xr, line, dy);
+                    PushOverhangs<bEight>(x1, x2, xl, xr, line, dy);
                 else
                     PushSegment<false>(xl, xr, line, -dy);
             }
             PushSegment<bTracking>(xl, xr, line, dy);
-            n = xr + 1;
         }
     }
 }
@@ -213,6 +267,8 @@ int CBrimlo::ScanLeftInside(int x, int y, int xMin) const
 {
     const CDibData& dib = *m_pRun->m_pDib;
     const DWORD dwRegion = m_pRun->m_dwRegionValue;
+    if (bTracking && m_pRun->m_bTolerance)
+        return m_pRun->m_region.ScanLeft(x, y, xMin, true);
     if (bTracking && m_pRun->m_bBoundary)
         return dib.ScanLeftNotEqual(x, y, xMin, dwRegion);
     if (!bTracking) {
@@ -229,6 +285,8 @@ int CBrimlo::ScanRightInside(int x, int y, int xMax) const
 {
     const CDibData& dib = *m_pRun->m_pDib;
     const DWORD dwRegion = m_pRun->m_dwRegionValue;
+    if (bTracking && m_pRun->m_bTolerance)
+        return m_pRun->m_region.ScanRight(x, y, xMax, true);
     if (bTracking && m_pRun->m_bBoundary)
         return dib.ScanRightNotEqual(x, y, xMax, dwRegion);
     if (!bTracking) {
@@ -245,6 +303,8 @@ int CBrimlo::ScanRightOutside(int x, int y, int xMax) const
 {
     const CDibData& dib = *m_pRun->m_pDib;
     const DWORD dwRegion = m_pRun->m_dwRegionValue;
+    if (bTracking && m_pRun->m_bTolerance)
+        return m_pRun->m_region.ScanRight(x, y, xMax, false);
     if (bTracking && m_pRun->m_bBoundary)
         return dib.ScanRightEqual(x, y, xMax, dwRegion);
     if (!bTracking) {

@@ -1,10 +1,12 @@
-// CBrimlo: the span flood fill. It paints the 4-connected region of a seed pixel line by line,
+// CBrimlo: the span flood fill. It paints the 4- or 8-connected region of a seed pixel line by line,
 // keeping a stack of line segments (runs already painted, with the direction of the line still
 // to search under them), with a solid colour, through an 8x8 mask, or with a tiled pattern.
 //
 // The region is either the pixels whose value equals the seed's (same-value fill) or the pixels
-// whose value differs from a border colour's (boundary fill). When painted pixels can still look
-// like region pixels (a boundary fill, a mask, a pattern) the engine works in tracking mode: it
+// whose value differs from a border colour's (boundary fill); with a tolerance, the pixels whose
+// colour lies near the seed's, or not near the border's. When painted pixels can still look
+// like region pixels (a boundary fill, a mask, a pattern, a tolerance) the engine works in
+// tracking mode: it
 // keeps its pending segments ordered, records the runs it has handled and skips segments that
 // would search them again, so every fill ends, paints only the region, and paints all of it.
 //
@@ -75,6 +77,21 @@ public:
     // TRUE when a pattern is loaded.
     BOOL HasPattern() const;
 
+    // The colour tolerance T of the fills that follow, 0 to 255 (FALSE, and no change, for any
+    // other value). With 0 the region test compares pixel values exactly. With T >= 1 a
+    // same-value fill takes the pixels whose red, green and blue each differ from the seed
+    // pixel's by at most T, and a boundary fill stops at every pixel that lies so near the
+    // border value's colour; colours are read as GetPixel reads them (through the colour table at 8
+    // bits or less; a value GetPixel has no colour for counts as white). Such fills run in
+    // tracking mode, and a seed already of the fill value is filled all the same.
+    BOOL SetTolerance(int nTolerance);
+    int GetTolerance() const;
+
+    // The connectivity of the fills that follow: 4 (a pixel's neighbours share an edge with it)
+    // or 8 (also those that share a corner); FALSE, and no change, for any other value.
+    BOOL SetConnectivity(int nConnectivity);
+    int GetConnectivity() const;
+
     // Replaces the source of records and scratch memory for the fills that follow. Call it
     // between fills only.
     void SetAllocator(const FillAllocator& allocator);
@@ -95,6 +112,8 @@ public:
 
 private:
     BYTE m_mask[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    int m_nTolerance = 0;
+    int m_nConnectivity = 4;
 
 public:
     // Statistics of the last fill that could read its picture, and the two display flags.
@@ -122,8 +141,9 @@ private:
     int FillFromSeed(const RECT* pLimits, int x, int y, DWORD dwSeed);
     // Pushes the two seed segments and works the stack.
     void SweepFrom(int x, int y);
-    // Works segments until none is pending, or Esc is down in slow-draw mode.
-    template <bool bTracking>
+    // Works segments until none is pending, or Esc is down in slow-draw mode; bEight searches
+    // every segment's columns widened by one on each side.
+    template <bool bTracking, bool bEight>
     void SweepSegments();
     template <bool bTracking>
     int ScanLeftInside(int x, int y, int xMin) const;
@@ -193,8 +213,10 @@ private:
     enum class SpanState { noInside, handledInside, unhandledInside };
     SpanState HandledState(int x1, int x2, int line) const;
     // Pushes the reverse segments of run xl..xr on line, which overhangs its parent x1..x2 (on
-    // line - dy) by two columns or more, minus what pending segments from the parent line span;
-    // trims or removes pending segments that were to search the run; records the run.
+    // line - dy) by two columns or more (8-connected, bEight: by one or more), minus what pending
+    // segments from the parent line span; trims or removes pending segments that were to search
+    // the run; records the run.
+    template <bool bEight>
     void PushOverhangs(int x1, int x2, int xl, int xr, int line, int dy);
     void AddVisit(int x1, int x2, int y);
     // The first pending record in list order after pAfter (null: from the head) that will

@@ -4,6 +4,8 @@
 
 #include "fill/FillRun.h"
 
+#include <algorithm>
+
 BOOL CBrimlo::IsRevisit(LineSegment* pTaken, int x1, int x2, int line, int dy)
 {
     // A span with a region pixel that was never handled lies inside no recorded run: the
@@ -44,18 +46,26 @@ CBrimlo::SpanState CBrimlo::HandledState(int x1, int x2, int line) const
     return state;
 }
 
+// A run's neighbours on the parent line are its own columns, and 8-connected one more on each
+// side. Known there are the parent's columns with one beyond each end (its run or no region
+// pixel) and the same for each pending segment from the parent line; a back segment covers an
+// unknown stretch: 4-connected the same columns, 8-connected at least one column less at each
+// end that still lies in the run.
+template <bool bEight>
 void CBrimlo::PushOverhangs(int x1, int x2, int xl, int xr, int line, int dy)
 {
-    if (xl < x1 - 1)
-        PushSegment<true>(xl, x1 - 2, line, -dy);
+    constexpr int e = bEight ? 1 : 0;
+    if (xl < x1 - 1 + e)
+        PushSegment<true>(xl, bEight ? std::max(x1 - 2, xl) : x1 - 2, line, -dy);
     LineSegment* pPending = FindPendingSegment(nullptr, xl, xr, line);
     if (pPending == nullptr) {
-        if (xr > x2 + 1)
-            PushSegment<true>(x2 + 2, xr, line, -dy);
+        if (xr > x2 + 1 - e)
+            PushSegment<true>(bEight ? std::min(x2 + 2, xr) : x2 + 2, xr, line, -dy);
     } else {
         // Pending segments that were to search the run keep only what lies beyond it: the first
-        // from xr + 2 on, each further one a column further right than the one before.
-        int nTrimmedStart = xr + 1;
+        // from xr + 2 on (8-connected from xr + 1, whose corner reaches xr + 2), each further one
+        // a column further right than the one before.
+        int nTrimmedStart = xr + 1 - e;
         // The last column of the parent line that is known to be searched.
         int nSearchedEnd = x2;
         while (pPending != nullptr) {
@@ -75,11 +85,15 @@ void CBrimlo::PushOverhangs(int x1, int x2, int xl, int xr, int line, int dy)
             }
             pPending = pNextPending;
         }
-        if (nSearchedEnd + 1 < xr)
-            PushSegment<true>(nSearchedEnd + 1, xr, line, -dy);
+        if (nSearchedEnd + 1 < xr + e)
+            PushSegment<true>(bEight ? std::min(nSearchedEnd + 1, xr) : nSearchedEnd + 1, xr, line,
+                              -dy);
     }
     AddVisit(xl, xr, line);
 }
+
+template void CBrimlo::PushOverhangs<false>(int, int, int, int, int, int);
+template void CBrimlo::PushOverhangs<true>(int, int, int, int, int, int);
 
 void CBrimlo::AddVisit(int x1, int x2, int y)
 {

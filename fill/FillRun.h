@@ -9,6 +9,7 @@
 #include "fill/LineSegment.h"
 #include "fill/PendingIndex.h"
 #include "fill/RecordPool.h"
+#include "fill/RegionTest.h"
 #include "fill/ScratchBlock.h"
 #include "fill/SortedPending.h"
 #include "fill/VisitRecords.h"
@@ -66,6 +67,9 @@ public:
     DWORD m_dwFillValue = 0;
     DWORD m_dwRegionValue = 0; // the seed's value, or the border's in a boundary fill
     BOOL m_bBoundary = FALSE;
+    // With a tolerance the region is m_region's inside pixels, not a value's (tracking mode).
+    BOOL m_bTolerance = FALSE;
+    CRegionTest m_region;
     BOOL m_bPaintPerPixel = FALSE; // a mask or a pattern is in force
     int m_nLeft = 0;
     int m_nRight = 0;

@@ -133,10 +133,10 @@ inline SBox Intersect(const SGrid& grid, const RECT* pLimits)
     return box;
 }
 
-// The 4-connected component of (x, y) among the pixels inside the box for which bInside holds;
-// empty when the seed itself is not one of them.
+// The 4-connected (or 8-connected) component of (x, y) among the pixels inside the box for which
+// bInside holds; empty when the seed itself is not one of them.
 inline std::vector<bool> Component(const SGrid& grid, const SBox& box, int x, int y,
-                                   const std::function<bool(DWORD)>& bInside)
+                                   const std::function<bool(DWORD)>& bInside, int nConnectivity = 4)
 {
     std::vector<bool> in(grid.values.size(), false);
     const auto accept = [&](int px, int py) {
@@ -151,8 +151,11 @@ inline std::vector<bool> Component(const SGrid& grid, const SBox& box, int x, in
     while (!queue.empty()) {
         const auto [px, py] = queue.front();
         queue.pop_front();
-        const int neighbours[4][2] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
-        for (const auto& n : neighbours) {
+        const int neighbours[8][2] = {{px - 1, py},     {px + 1, py},     {px, py - 1},
+                                      {px, py + 1},     {px - 1, py - 1}, {px + 1, py - 1},
+                                      {px - 1, py + 1}, {px + 1, py + 1}};
+        for (int k = 0; k < nConnectivity; ++k) {
+            const auto& n = neighbours[k];
             if (accept(n[0], n[1])) {
                 in[std::size_t(n[1]) * std::size_t(grid.nWidth) + std::size_t(n[0])] = true;
                 queue.emplace_back(n[0], n[1]);
@@ -362,6 +365,23 @@ struct SModelFill {
     std::function<COLORREF(int, int)> pattern;
 };
 
+// Paints the region's pixels of after through the mask and the pattern, as a fill would.
+inline void PaintRegion(const std::vector<bool>& region, const SModelFill& f,
+                        const std::function<DWORD(COLORREF)>& toValue, SGrid& after)
+{
+    for (int py = 0; py < after.nHeight; ++py) {
+        for (int px = 0; px < after.nWidth; ++px) {
+            if (!region[std::size_t(py) * std::size_t(after.nWidth) + std::size_t(px)])
+                continue;
+            if (f.pMask != nullptr && (f.pMask[py & 7] & (0x80 >> (px & 7))) == 0)
+                continue;
+            const DWORD dw = f.pattern ? toValue(f.pattern(px, py)) : f.dwFill;
+            if (dw != kAllOnes)
+                after.At(px, py) = dw;
+        }
+    }
+}
+
 // The fill's result code and the picture after it: the 4-connected region of the seed inside
 // the limits, painted through the mask and the pattern; nothing else changes.
 // toValue converts a pattern colour to the picture's value.
@@ -380,17 +400,7 @@ inline int ModelFill(const SGrid& grid, const RECT* pLimits, int x, int y, const
         return CBrimlo::NothingToFill;
     const std::vector<bool> region = Component(
         grid, box, x, y, [&](DWORD dw) { return bBoundary ? dw != f.dwBorder : dw == dwSeed; });
-    for (int py = 0; py < grid.nHeight; ++py) {
-        for (int px = 0; px < grid.nWidth; ++px) {
-            if (!region[std::size_t(py) * std::size_t(grid.nWidth) + std::size_t(px)])
-                continue;
-            if (f.pMask != nullptr && (f.pMask[py & 7] & (0x80 >> (px & 7))) == 0)
-                continue;
-            const DWORD dw = f.pattern ? toValue(f.pattern(px, py)) : f.dwFill;
-            if (dw != kAllOnes)
-                after.At(px, py) = dw;
-        }
-    }
+    PaintRegion(region, f, toValue, after);
     return CBrimlo::Filled;
 }
 
@@ -497,6 +507,30 @@ inline COLORREF PatternColorAt(const CDibData& pattern, int x, int y)
     if (pattern.m_wBitCount == 32 && pattern.GetPixelValue(x % w, y % h) == kAllOnes)
         return RGB(255, 255, 255);
     return pattern.GetPixel(x % w, y % h);
+}
+
+// The engine given a pattern of the grid at a depth; returns the pattern DIB for the model.
+inline void LoadGridPattern(CBrimlo& fill, CDibData& pattern, WORD wBits, const SGrid& grid,
+                            COLORREF crClear)
+{
+    MakeDib(pattern, wBits, grid);
+    CBitmap bitmap;
+    MakeSection(bitmap, pattern);
+    ASSERT_TRUE(fill.SetPattern(&bitmap, crClear));
+    ASSERT_TRUE(fill.HasPattern());
+}
+
+// The model of a pattern fill: the pattern's colour, or no change under the transparent colour.
+inline SModelFill PatternModel(const CDibData& pattern, COLORREF crClear,
+                               const BYTE* pMask = nullptr)
+{
+    SModelFill model;
+    model.pMask = pMask;
+    model.pattern = [&pattern, crClear](int x, int y) {
+        const COLORREF cr = PatternColorAt(pattern, x, y);
+        return crClear != kNone && cr == crClear ? kNone : cr;
+    };
+    return model;
 }
 
 } // namespace fillcheck

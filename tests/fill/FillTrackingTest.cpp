@@ -205,29 +205,6 @@ TEST(FillTracking, ClearedMaskGivesAPlainFill)
 
 // ---- Patterns ----------------------------------------------------------------------------
 
-// The engine given a pattern of the grid at a depth; returns the pattern DIB for the model.
-void LoadGridPattern(CBrimlo& fill, CDibData& pattern, WORD wBits, const SGrid& grid,
-                     COLORREF crClear)
-{
-    MakeDib(pattern, wBits, grid);
-    CBitmap bitmap;
-    MakeSection(bitmap, pattern);
-    ASSERT_TRUE(fill.SetPattern(&bitmap, crClear));
-    ASSERT_TRUE(fill.HasPattern());
-}
-
-// The model of a pattern fill: the pattern's colour, or no change under the transparent colour.
-SModelFill PatternModel(const CDibData& pattern, COLORREF crClear, const BYTE* pMask = nullptr)
-{
-    SModelFill model;
-    model.pMask = pMask;
-    model.pattern = [&pattern, crClear](int x, int y) {
-        const COLORREF cr = PatternColorAt(pattern, x, y);
-        return crClear != kNone && cr == crClear ? kNone : cr;
-    };
-    return model;
-}
-
 // Random pictures and random small patterns whose colours are those of the picture, so painted
 // pixels often keep the region's value or take the border's; transparent colours, masks, seeds
 // already of the fill colour and boundary fills mixed in.
