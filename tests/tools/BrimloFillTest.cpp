@@ -56,6 +56,8 @@ std::optional<EngineRun> FillInProcess(const FillOptions& o)
     if (!o.patternPath.empty() && !engine.LoadPattern(o.patternPath.c_str(), o.crTransparent))
         return std::nullopt;
     engine.m_bShowRevisits = o.bShowRevisits ? TRUE : FALSE;
+    if (!engine.SetTolerance(o.nTolerance) || !engine.SetConnectivity(o.nConnectivity))
+        return std::nullopt;
     EngineRun run;
     run.nResult = engine.Fill(&bitmap, o.limits ? &*o.limits : nullptr, o.nSeedX, o.nSeedY,
                               o.crFill, o.crBorder);
@@ -69,7 +71,9 @@ std::optional<EngineRun> FillInProcess(const FillOptions& o)
                     {"visitListSize", engine.m_nVisitListSize},
                     {"currentLine", engine.m_nCurrentLine},
                     {"direction", engine.m_nDirection},
-                    {"revisits", engine.m_nRevisits}};
+                    {"revisits", engine.m_nRevisits},
+                    {"tolerance", engine.GetTolerance()},
+                    {"connectivity", engine.GetConnectivity()}};
     return run;
 }
 
@@ -228,6 +232,16 @@ TEST_F(BrimloFillTool, EveryOptionReachesTheEngine)
         {"shapes-rle8.bmp", {"--seed", "2,2", "--pattern", p + "bricks-8bit.bmp", "--mask", "1"}},
         {"plaid-555-16bit.bmp",
          {"--seed", "30,30", "--pattern", p + "checks-16bit.bmp", "--transparent", "FFFFFF"}},
+        {"smooth-24bit.bmp", {"--seed", "160,120", "--tolerance", "12"}},
+        {"smooth-24bit.bmp",
+         {"--seed", "10,10", "--tolerance", "6", "--connectivity", "8", "--mask", "3"}},
+        {"stained-glass-8bit.bmp", {"--seed", "0,0", "--tolerance", "40", "--show-revisits"}},
+        {"maze-1bit.bmp", {"--seed", "1,1", "--connectivity", "8", "--color", "000000"}},
+        {"sunset-565-16bit.bmp",
+         {"--seed", "220,110", "--tolerance", "30", "--border", "000000", "--connectivity=8"}},
+        {"tiles-32bit-bitfields.bmp",
+         {"--seed", "10,10", "--tolerance", "20", "--limits", "5,5,60,60", "--pattern",
+          p + "dots-32bit.bmp"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{kSamples + "/" + c.sample, Out()};
@@ -392,8 +406,10 @@ TEST_F(BrimloFillTool, WritesPaletteRowsPaddedWithZerosWhateverTheInputsPaddingH
 TEST_F(BrimloFillTool, SaysWhichColourWasPaintedAndWhyNothingWasFilled)
 {
     // The maze's table is black and white, its corridors white; the sunset is 5-6-5.
+    // In the smooth picture pixel 10,10 lies in a shape of FAFAD2.
     const std::string maze = kSamples + "/maze-1bit.bmp",
-                      sunset = kSamples + "/sunset-565-16bit.bmp";
+                      sunset = kSamples + "/sunset-565-16bit.bmp",
+                      smooth = kSamples + "/smooth-24bit.bmp";
     struct Case {
         std::vector<std::string> args;
         const char* painted; // the colour painted, "" for none in the JSON
@@ -423,6 +439,15 @@ TEST_F(BrimloFillTool, SaysWhichColourWasPaintedAndWhyNothingWasFilled)
          "painted F80000 for FF0000: the colour as the picture's 5-6-5 bit channels hold it",
          ""},
         {{sunset, "--seed", "220,110", "--color", "F80000"}, "F80000", "filled ", ""},
+        {{smooth, "--seed", "10,10", "--border", "F0F0D0", "--tolerance", "12"},
+         "FF0000",
+         "nothing to fill in ",
+         "the seed pixel's colour FAFAD2 lies within the tolerance 12 of the border colour "
+         "F0F0D0"},
+        {{smooth, "--seed", "10,10", "--color", "FAFAD2", "--tolerance", "1"},
+         "FAFAD2",
+         "filled 0 pixels",
+         ""},
         {{sunset, "--seed", "220,110", "--pattern", kSamples + "/patterns/bricks-8bit.bmp"},
          "",
          "filled ",
@@ -494,6 +519,35 @@ TEST_F(BrimloFillTool, ReportIsShortQuietOrJson)
     const ProcessResult version = RunProgram(kTool, {"--version"});
     EXPECT_EQ(version.nExitCode, 0);
     EXPECT_EQ(version.out.rfind("brimlo-fill 1.", 0), 0u) << version.out;
+}
+
+// The region rule is named in the text line when it is not the exact 4-connected one, and is
+// always in the counters and the JSON object.
+TEST_F(BrimloFillTool, ReportsCarryToleranceAndConnectivity)
+{
+    const std::string in = kSamples + "/smooth-24bit.bmp";
+    const ProcessResult plain = RunProgram(kTool, {in, Out(), "--seed", "160,20", "--stats"});
+    ASSERT_EQ(plain.nExitCode, 0) << plain.err;
+    EXPECT_EQ(plain.out.find("connected)"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("\ntolerance        0\nconnectivity     4\n"), std::string::npos)
+        << plain.out;
+    const ProcessResult text = RunProgram(kTool, {in, Out(), "--seed", "160,20", "--tolerance",
+                                                  "16", "--connectivity", "8", "--stats"});
+    ASSERT_EQ(text.nExitCode, 0) << text.err;
+    EXPECT_NE(text.out.find("from 160,20 (tolerance 16, 8-connected) in "), std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("\ntolerance        16\nconnectivity     8\n"), std::string::npos)
+        << text.out;
+    const ProcessResult json = RunProgram(kTool, {in, Out(), "--seed", "160,20", "--tolerance",
+                                                  "16", "--connectivity", "8", "--json"});
+    EXPECT_EQ(JsonInteger(json.out, "tolerance"), 16) << json.out;
+    EXPECT_EQ(JsonInteger(json.out, "connectivity"), 8) << json.out;
+    EXPECT_GT(JsonInteger(json.out, "changedPixels").value_or(0), 1)
+        << "a gradient pixel takes its near neighbours: " << json.out;
+    const ProcessResult bad =
+        RunProgram(kTool, {in, Out("bad.bmp"), "--seed", "1,1", "--connectivity", "6"});
+    EXPECT_EQ(bad.nExitCode, 2);
+    EXPECT_EQ(bad.err, "brimlo-fill: malformed --connectivity '6': expected 4 or 8\n");
 }
 
 TEST_F(BrimloFillTool, JsonErrorsAreJson)

@@ -32,16 +32,18 @@ TEST(FillOptions, AcceptedSpellingsGiveTheirSettings)
     EXPECT_FALSE(minimal->mask.has_value());
     EXPECT_TRUE(minimal->patternPath.empty());
     EXPECT_EQ(minimal->crTransparent, 0xFFFFFFFFu);
+    EXPECT_EQ(minimal->nTolerance, 0) << "exact values";
+    EXPECT_EQ(minimal->nConnectivity, 4);
     EXPECT_FALSE(minimal->bShowRevisits || minimal->bJson || minimal->bHelp || minimal->bQuiet ||
                  minimal->bStats || minimal->bVersion);
     EXPECT_TRUE(minimal->warnings.empty());
 
     FillOptions parsedFull;
-    ASSERT_TRUE(
-        ParseFillOptions(Args({"--seed=10,-2", "--border=102030", "--limits", "1,2,30,40", "--mask",
-                               "0123456789abcdef", "--pattern=p.bmp", "--transparent", "FFFFFF",
-                               "--show-revisits", "--json", "--", "-in.bmp", "--out.bmp"}),
-                         parsedFull, error))
+    ASSERT_TRUE(ParseFillOptions(
+        Args({"--seed=10,-2", "--border=102030", "--limits", "1,2,30,40", "--mask",
+              "0123456789abcdef", "--pattern=p.bmp", "--transparent", "FFFFFF", "--show-revisits",
+              "--json", "--tolerance", "255", "--connectivity=8", "--", "-in.bmp", "--out.bmp"}),
+        parsedFull, error))
         << error;
     const FillOptions* full = &parsedFull;
     EXPECT_EQ(full->inputPath, "-in.bmp") << "'--' ends the options";
@@ -60,6 +62,8 @@ TEST(FillOptions, AcceptedSpellingsGiveTheirSettings)
     EXPECT_EQ(full->crTransparent, RGB(0xFF, 0xFF, 0xFF));
     EXPECT_TRUE(full->bShowRevisits);
     EXPECT_TRUE(full->bJson);
+    EXPECT_EQ(full->nTolerance, 255);
+    EXPECT_EQ(full->nConnectivity, 8);
     EXPECT_TRUE(full->warnings.empty()) << "revisits are possible with a mask";
 
     FillOptions colored;
@@ -98,6 +102,10 @@ TEST(FillOptions, OptionsThatDoNothingTogetherAreWarnedAbout)
         {{"a", "b", "--seed", "1,1", "--show-revisits", "--mask", "1"},
          "--show-revisits does nothing"},
         {{"a", "b", "--seed", "1,1", "--json", "--stats"}, "--stats does nothing with --json"},
+        {{"a", "b", "--seed", "1,1", "--show-revisits", "--tolerance", "0"},
+         "--show-revisits does nothing on a plain fill"},
+        {{"a", "b", "--seed", "1,1", "--show-revisits", "--connectivity", "8"},
+         "--show-revisits does nothing on a plain fill"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.warning);
@@ -153,6 +161,16 @@ TEST(FillOptions, MalformedCommandLinesAreRefusedWithAReason)
         {{"a", "b", "--seed", "1,1", "--quiet", "--stats"}, "-q and --stats exclude each other"},
         {{"a", "b", "--seed", "1,1", "--pattern", "-"},
          "--pattern cannot be read from standard input"},
+        {{"a", "b", "--seed", "1,1", "--tolerance", "300"},
+         "malformed --tolerance '300': expected an integer from 0 to 255"},
+        {{"a", "b", "--seed", "1,1", "--tolerance", "-1"}, "malformed --tolerance"},
+        {{"a", "b", "--seed", "1,1", "--tolerance", "8.5"}, "malformed --tolerance"},
+        {{"a", "b", "--seed", "1,1", "--tolerance"}, "--tolerance needs a value"},
+        {{"a", "b", "--seed", "1,1", "--connectivity", "6"},
+         "malformed --connectivity '6': expected 4 or 8"},
+        {{"a", "b", "--seed", "1,1", "--connectivity", "+8"}, "malformed --connectivity"},
+        {{"a", "b", "--seed", "1,1", "--tolerance", "1", "--tolerance=2"},
+         "--tolerance given twice"},
     };
     for (const Case& c : cases) {
         std::string all;
@@ -182,8 +200,10 @@ TEST(FillOptions, SixteenDistinctMasksAllDocumented)
         EXPECT_NE(help.find(kBuiltInMaskNames[i]), std::string::npos) << "mask " << i + 1;
     }
     for (const char* option :
-         {"--seed", "--color", "--border", "--limits", "--mask", "--pattern", "--transparent",
-          "--show-revisits", "--json", "--help", "--stats", "--quiet", "--version", "cyan",
-          "yellow", "blue", "current line", "direction", "seconds"})
+         {"--seed",      "--color",       "--border",        "--limits",    "--mask",
+          "--pattern",   "--transparent", "--show-revisits", "--json",      "--help",
+          "--stats",     "--quiet",       "--version",       "--tolerance", "--connectivity",
+          "8-connected", "cyan",          "yellow",          "blue",        "current line",
+          "direction",   "seconds"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }

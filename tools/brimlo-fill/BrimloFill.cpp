@@ -118,11 +118,22 @@ std::string NothingReason(const CDibData& dib, DWORD dwSeed, const FillOptions& 
         if (dwSeed == dwBorder)
             return "the seed pixel is of the border colour " +
                    ColorText(dib.ValueToColor(dwBorder));
+        const COLORREF crSeed = dib.ValueToColor(dwSeed), crBorder = dib.ValueToColor(dwBorder);
+        const auto near = [&](BYTE a, BYTE b) { return std::abs(a - b) <= options.nTolerance; };
+        if (options.nTolerance != 0 && near(GetRValue(crSeed), GetRValue(crBorder)) &&
+            near(GetGValue(crSeed), GetGValue(crBorder)) &&
+            near(GetBValue(crSeed), GetBValue(crBorder)))
+            return "the seed pixel's colour " + ColorText(crSeed) + " lies within the tolerance " +
+                   std::to_string(options.nTolerance) + " of the border colour " +
+                   ColorText(crBorder);
     } else if (options.patternPath.empty()) {
         const DWORD dwFill = dib.ColorToValue(options.crFill);
         if (dwFill == CLR_INVALID)
             return "the picture has no colour for " + ColorText(options.crFill);
         const COLORREF crPainted = dib.ValueToColor(dwFill);
+        // With a tolerance a seed of the fill value is filled all the same.
+        if (options.nTolerance != 0)
+            return "the engine found no pixel to paint";
         if (dwSeed == dwFill && crPainted == options.crFill)
             return "the seed pixel already has the fill colour " + ColorText(crPainted);
         if (dwSeed == dwFill)
@@ -300,6 +311,8 @@ int Run(const FillOptions& options, const CReporter& reporter)
         return reporter.Fail("cannot load pattern " + options.patternPath +
                              ": not a bitmap the loader reads");
     engine.m_bShowRevisits = options.bShowRevisits ? TRUE : FALSE;
+    engine.SetTolerance(options.nTolerance);
+    engine.SetConnectivity(options.nConnectivity);
 
     // CBrimlo::Fill in its three steps (the copy in, the fill of the copy, the copy written back
     // when the fill painted), timed together as Fill is, with the changes counted between the
@@ -331,6 +344,8 @@ int Run(const FillOptions& options, const CReporter& reporter)
     outcome.nResult = nResult;
     outcome.TakeCounters(engine);
     outcome.bPattern = !options.patternPath.empty();
+    outcome.nTolerance = options.nTolerance;
+    outcome.nConnectivity = options.nConnectivity;
     outcome.crAsked = options.crFill;
     outcome.crPainted = filled.ValueToColor(filled.ColorToValue(options.crFill));
     outcome.paintedReason = PaintedReason(filled);

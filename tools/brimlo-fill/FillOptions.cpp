@@ -172,11 +172,12 @@ bool CheckCombination(FillOptions& options, bool bColor, bool bTransparent, std:
         options.warnings.push_back(
             "--stats does nothing with --json, which always has the counters");
     const bool bTracking = (options.mask && !IsNoMask(*options.mask)) ||
-                           !options.patternPath.empty() || options.crBorder != 0xFFFFFFFF;
+                           !options.patternPath.empty() || options.crBorder != 0xFFFFFFFF ||
+                           options.nTolerance != 0;
     if (options.bShowRevisits && !bTracking)
         options.warnings.push_back(
             "--show-revisits does nothing on a plain fill, which never revisits; "
-            "it needs a --mask, a --pattern or a --border");
+            "it needs a --mask, a --pattern, a --border or a --tolerance");
     return true;
 }
 
@@ -244,6 +245,23 @@ bool ParseFillOptions(const std::vector<std::string>& args, FillOptions& options
           },
           "the path of a .bmp file"}},
         {"--transparent", {colorInto(options.crTransparent, &bTransparent), kColorText}},
+        {"--tolerance",
+         {[&](const std::string& v) {
+              const auto n = ParseInt(v);
+              if (!n || *n < 0 || *n > 255)
+                  return false;
+              options.nTolerance = static_cast<int>(*n);
+              return true;
+          },
+          "an integer from 0 to 255"}},
+        {"--connectivity",
+         {[&](const std::string& v) {
+              if (v != "4" && v != "8")
+                  return false;
+              options.nConnectivity = v == "4" ? 4 : 8;
+              return true;
+          },
+          "4 or 8"}},
     };
     const std::map<std::string, bool FillOptions::*> flags = {
         {"--json", &FillOptions::bJson},   {"--show-revisits", &FillOptions::bShowRevisits},
@@ -327,8 +345,9 @@ std::string FillHelpText()
     std::string text =
         "usage: brimlo-fill IN.bmp OUT.bmp --seed X,Y [options]\n"
         "\n"
-        "Fills the 4-connected region of pixel X,Y of IN.bmp with the fill engine, exactly as the\n"
-        "BrimloDemo program does on a click, and writes the result to OUT.bmp in IN's own format:\n"
+        "Fills the 4-connected (or 8-connected) region of pixel X,Y of IN.bmp with the fill\n"
+        "engine, exactly as the BrimloDemo program does on a click, and writes the result to\n"
+        "OUT.bmp in IN's own format:\n"
         "its depth, header version (OS/2 1.x and 2.x, 40-byte, V2 to V5), colour table, channel\n"
         "masks with the alpha mask, row order and encoding (RLE8 and RLE4 files are written\n"
         "run-length encoded again). In a picture with an alpha channel the pixels the fill "
@@ -372,11 +391,18 @@ std::string FillHelpText()
         "  --pattern FILE.bmp    paint with a pattern tiled from the top-left pixel (instead of\n"
         "                        --color)\n"
         "  --transparent RRGGBB  pattern pixels of this colour leave the picture unchanged\n"
+        "  --tolerance T         0 to 255 (default 0): the region takes every connected pixel\n"
+        "                        whose red, green and blue each differ from the seed pixel's by\n"
+        "                        at most T (with --border: stops at every pixel as near the\n"
+        "                        border colour); colours as the picture holds them (its table\n"
+        "                        colours at 8 bits or less). 0 compares pixel values exactly\n"
+        "  --connectivity 4|8    4 (default): pixels connect through their edges; 8: also\n"
+        "                        through their corners\n"
         "  --show-revisits       after a fill with revisits, paint the runs the engine recorded\n"
         "                        in marker colours: cyan a run it visited, yellow a segment it\n"
         "                        skipped as a revisit while moving up, blue one moving down.\n"
-        "                        Only fills through a mask, with a pattern or against a border\n"
-        "                        record runs and can revisit\n"
+        "                        Only fills through a mask, with a pattern, against a border or\n"
+        "                        with a tolerance record runs and can revisit\n"
         "  --stats               add the engine's counters to the report\n"
         "  --json                print the report as one JSON object (errors too)\n"
         "  -q, --quiet           print nothing unless something fails\n"
@@ -396,6 +422,8 @@ std::string FillHelpText()
         "                   picture or the limits when that segment pointed past their edge\n"
         "  direction        that segment's direction: 1 down, -1 up, 0 when none was taken\n"
         "  revisits         segments skipped because their pixels were handled already\n"
+        "  tolerance        the --tolerance of the fill\n"
+        "  connectivity     4 or 8\n"
         "The JSON object also gives the picture's size and depth, the colour asked for and the\n"
         "colour painted, the number of pixels changed and their bounding box.\n"
         "\n"

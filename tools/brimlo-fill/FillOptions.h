@@ -21,6 +21,8 @@ struct FillOptions {
     std::optional<std::array<BYTE, 8>> mask;
     std::string patternPath;             // empty: no pattern
     COLORREF crTransparent = 0xFFFFFFFF; // none
+    int nTolerance = 0;                  // 0 to 255; 0 compares pixel values exactly
+    int nConnectivity = 4;               // 4 or 8
     bool bShowRevisits = false;
     bool bJson = false;
     bool bQuiet = false; // nothing on standard output or error unless something fails

@@ -64,13 +64,18 @@ std::string FillTextReport(const FillOutcome& o, bool bStats)
 {
     const std::string seed = std::to_string(o.nSeedX) + "," + std::to_string(o.nSeedY);
     const std::string into = o.output + (o.bReplaced ? " (replaced)" : "");
+    // The region rule, named when it is not the exact 4-connected one.
+    std::string rule;
+    if (o.nTolerance != 0 || o.nConnectivity != 4)
+        rule = " (tolerance " + std::to_string(o.nTolerance) + ", " +
+               std::to_string(o.nConnectivity) + "-connected)";
     std::string text;
     if (o.nResult == CBrimlo::Filled) {
         text = "filled " + std::to_string(o.nChanged) + " pixel" + (o.nChanged == 1 ? "" : "s") +
-               " of " + o.input + " from " + seed + " in " + Format("%.6f", o.dSeconds) +
+               " of " + o.input + " from " + seed + rule + " in " + Format("%.6f", o.dSeconds) +
                " s, written to " + into + "\n";
     } else {
-        text = "nothing to fill in " + o.input + " from " + seed + ": " + o.nothingReason +
+        text = "nothing to fill in " + o.input + " from " + seed + rule + ": " + o.nothingReason +
                "; the picture is written unchanged to " + into + "\n";
     }
     if (o.nResult == CBrimlo::Filled && !o.bPattern && o.crPainted != o.crAsked &&
@@ -87,9 +92,11 @@ std::string FillTextReport(const FillOutcome& o, bool bStats)
                       "visit list size  %u\n"
                       "current line     %d\n"
                       "direction        %d\n"
-                      "revisits         %u\n",
+                      "revisits         %u\n"
+                      "tolerance        %d\n"
+                      "connectivity     %d\n",
                       o.nResult, o.dSeconds, o.nStackSize, o.nMaxStackSize, o.nVisitListSize,
-                      o.nCurrentLine, o.nDirection, o.nRevisits);
+                      o.nCurrentLine, o.nDirection, o.nRevisits, o.nTolerance, o.nConnectivity);
         text += lines;
     }
     return text;
@@ -122,6 +129,8 @@ std::string FillJsonReport(const FillOutcome& o)
            ",\"status\":" + JsonString(ResultText(o.nResult)) +
            ",\"reason\":" + (o.nResult == CBrimlo::Filled ? "null" : JsonString(o.nothingReason)) +
            ",\"pattern\":" + (o.bPattern ? "true" : "false") +
+           ",\"tolerance\":" + std::to_string(o.nTolerance) +
+           ",\"connectivity\":" + std::to_string(o.nConnectivity) +
            ",\"color\":" + (o.bPattern ? "null" : JsonString(ColorText(o.crAsked))) +
            ",\"painted\":" + (bColor ? JsonString(ColorText(o.crPainted)) : "null") +
            ",\"paintedReason\":" +

@@ -25,6 +25,8 @@ struct FillOutcome {
     COLORREF crPainted = CLR_INVALID; // the colour the picture holds for it; none with a pattern
     std::string paintedReason;        // why crPainted is not crAsked, when it is not
     bool bPattern = false;
+    int nTolerance = 0;
+    int nConnectivity = 4;
     unsigned long long nChanged = 0; // pixels whose value the fill changed
     std::optional<RECT> changedBox;  // their bounding box, inclusive
     double dSeconds = 0;
@@ -35,8 +37,8 @@ struct FillOutcome {
     void TakeCounters(const CBrimlo& engine);
 };
 
-// One line (two when the colour painted is not the one asked for), then the counters when
-// bStats.
+// One line (two when the colour painted is not the one asked for; a tolerance or 8-connectivity
+// named in it), then the counters, tolerance and connectivity when bStats.
 std::string FillTextReport(const FillOutcome& outcome, bool bStats);
 // One JSON object on one line.
 std::string FillJsonReport(const FillOutcome& outcome);
