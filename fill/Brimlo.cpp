@@ -102,8 +102,10 @@ BOOL CBrimlo::ChooseRegion(DWORD dwSeed, DWORD dwBorder)
         std::any_of(std::begin(m_mask), std::end(m_mask), [](BYTE b) { return b != 0xFF; });
     run.m_bPaintPerPixel = bPattern || bMask;
     if (m_nTolerance > 0) {
-        // The reference colour is the seed's or the border value's as GetPixel reads it; the
-        // painted pixels may still lie near it, so only the handled bits keep the fill finite.
+        // The reference colour is the seed's or the border value's as GetPixel reads it. When
+        // painted pixels can still be region pixels (the fill value is one, or a mask or a
+        // pattern is in force) only the handled bits of tracking mode keep the fill finite;
+        // otherwise every painted pixel leaves the region, as in an exact same-value fill.
         const bool bBoundary = dwBorder != kNoValue;
         const CDibData& dib = *run.m_pDib;
         run.m_region.Prepare(dib, dib.ValueToColor(bBoundary ? dwBorder : dwSeed), m_nTolerance,
@@ -111,7 +113,7 @@ BOOL CBrimlo::ChooseRegion(DWORD dwSeed, DWORD dwBorder)
         run.m_bTolerance = TRUE;
         run.m_bBoundary = bBoundary;
         run.m_dwRegionValue = bBoundary ? dwBorder : dwSeed;
-        m_bTrackVisits = TRUE;
+        m_bTrackVisits = run.m_bPaintPerPixel || run.m_region.IsInside(run.m_dwFillValue);
         if (!run.m_region.IsInside(dwSeed))
             return FALSE;
     } else if (dwBorder != kNoValue) {
@@ -159,23 +161,37 @@ int CBrimlo::FillFromSeed(const RECT* pLimits, int x, int y, DWORD dwSeed)
 // seed line itself, so the loop paints it like any other line.
 void CBrimlo::SweepFrom(int x, int y)
 {
-    const int xl = ScanLeftInside<true>(x, y, m_pRun->m_nLeft) + 1;
-    const int xr = ScanRightInside<true>(x, y, m_pRun->m_nRight) - 1;
+    const bool bTolerance = m_pRun->m_bTolerance != FALSE;
+    const int nLeft = m_pRun->m_nLeft, nRight = m_pRun->m_nRight;
+    const int xl =
+        (bTolerance ? ScanLeftInside<true, true>(x, y, nLeft) : ScanLeftInside<true>(x, y, nLeft)) +
+        1;
+    const int xr = (bTolerance ? ScanRightInside<true, true>(x, y, nRight)
+                               : ScanRightInside<true>(x, y, nRight)) -
+                   1;
     const bool bEight = m_nConnectivity == 8;
     if (m_bTrackVisits) {
         PushSegment<true>(xl, xr, y, +1);
         PushSegment<true>(xl, xr, y + 1, -1);
-        if (bEight)
-            SweepSegments<true, true>();
+        if (bTolerance && bEight)
+            SweepSegments<true, true, true>();
+        else if (bTolerance)
+            SweepSegments<true, false, true>();
+        else if (bEight)
+            SweepSegments<true, true, false>();
         else
-            SweepSegments<true, false>();
+            SweepSegments<true, false, false>();
     } else {
         PushSegment<false>(xl, xr, y, +1);
         PushSegment<false>(xl, xr, y + 1, -1);
-        if (bEight)
-            SweepSegments<false, true>();
+        if (bTolerance && bEight)
+            SweepSegments<false, true, true>();
+        else if (bTolerance)
+            SweepSegments<false, false, true>();
+        else if (bEight)
+            SweepSegments<false, true, false>();
         else
-            SweepSegments<false, false>();
+            SweepSegments<false, false, false>();
     }
 }
 
@@ -189,7 +205,7 @@ void CBrimlo::SweepFrom(int x, int y)
 // that meets a run painted already (8-connected, the widened columns reach the pixels beside a
 // segment's own) leaves it alone: its own segments search around it, and a run of region pixels
 // is handled whole or not at all, so nothing is painted twice.
-template <bool bTracking, bool bEight>
+template <bool bTracking, bool bEight, bool bTolerance>
 void CBrimlo::SweepSegments()
 {
     // Fixed for the whole fill, and held here: the calls into the picture would reload them.
@@ -197,7 +213,7 @@ void CBrimlo::SweepSegments()
     const int nLeft = run.m_nLeft, nRight = run.m_nRight, nTop = run.m_nTop,
               nBottom = run.m_nBottom;
     const bool bSlowFill = run.m_bSlowFill != FALSE;
-    const bool bSkipHandled = bTracking && (bEight || run.m_bTolerance);
+    constexpr bool bSkipHandled = bTracking && (bEight || bTolerance);
     int x1 = 0, x2 = 0, py = 0, dy = 0;
     while (LineSegment* pTaken = PopSegment<bTracking>(x1, x2, py, dy)) {
         const int line = py + dy;
@@ -219,9 +235,9 @@ void CBrimlo::SweepSegments()
             break;
 
         int n = s1;
-        int xl = ScanLeftInside<bTracking>(s1, line, nLeft) + 1;
+        int xl = ScanLeftInside<bTracking, bTolerance>(s1, line, nLeft) + 1;
         if (xl <= s1) {
-            const int xr = ScanRightInside<bTracking>(s1 + 1, line, nRight) - 1;
+            const int xr = ScanRightInside<bTracking, bTolerance>(s1 + 1, line, nRight) - 1;
             if (!bSkipHandled || !run.IsHandled(xl, xl, line)) {
                 PaintRun<bTracking>(xl, xr, line);
                 if (bEight ? xl < x1 || xr > x2 : xl < x1 - 1 || xr > x2 + 1) {
@@ -239,10 +255,10 @@ void CBrimlo::SweepSegments()
             n = xr + 1;
         }
         while (n < s2) {
-            xl = ScanRightOutside<bTracking>(n + 1, line, s2);
+            xl = ScanRightOutside<bTracking, bTolerance>(n + 1, line, s2);
             if (xl > s2)
                 break;
-            const int xr = ScanRightInside<bTracking>(xl + 1, line, nRight) - 1;
+            const int xr = ScanRightInside<bTracking, bTolerance>(xl + 1, line, nRight) - 1;
             n = xr + 1;
             if (bSkipHandled && run.IsHandled(xl, xl, line))
                 continue;
@@ -258,16 +274,18 @@ void CBrimlo::SweepSegments()
     }
 }
 
-// Outside tracking mode the fill is always a same-value fill; inside it either kind. Outside it
+// Always inlined: each loop of the fill calls them in several places, and a call per scan would
+// cost the narrow corridors more than the scan itself.
+// Outside tracking mode the exact fill is always a same-value fill; inside it either kind. Outside it
 // the first two pixels are compared here, as the scan compares them, without its call: in narrow
 // corridors most scans stop there. The start then lies in the limits, or one column right of
 // them for the right scans, and y in the picture.
-template <bool bTracking>
-int CBrimlo::ScanLeftInside(int x, int y, int xMin) const
+template <bool bTracking, bool bTolerance>
+[[gnu::always_inline]] inline int CBrimlo::ScanLeftInside(int x, int y, int xMin) const
 {
     const CDibData& dib = *m_pRun->m_pDib;
     const DWORD dwRegion = m_pRun->m_dwRegionValue;
-    if (bTracking && m_pRun->m_bTolerance)
+    if constexpr (bTolerance)
         return m_pRun->m_region.ScanLeft(x, y, xMin, true);
     if (bTracking && m_pRun->m_bBoundary)
         return dib.ScanLeftNotEqual(x, y, xMin, dwRegion);
@@ -280,12 +298,12 @@ int CBrimlo::ScanLeftInside(int x, int y, int xMin) const
     return dib.ScanLeftEqual(x, y, xMin, dwRegion);
 }
 
-template <bool bTracking>
-int CBrimlo::ScanRightInside(int x, int y, int xMax) const
+template <bool bTracking, bool bTolerance>
+[[gnu::always_inline]] inline int CBrimlo::ScanRightInside(int x, int y, int xMax) const
 {
     const CDibData& dib = *m_pRun->m_pDib;
     const DWORD dwRegion = m_pRun->m_dwRegionValue;
-    if (bTracking && m_pRun->m_bTolerance)
+    if constexpr (bTolerance)
         return m_pRun->m_region.ScanRight(x, y, xMax, true);
     if (bTracking && m_pRun->m_bBoundary)
         return dib.ScanRightNotEqual(x, y, xMax, dwRegion);
@@ -298,12 +316,12 @@ int CBrimlo::ScanRightInside(int x, int y, int xMax) const
     return dib.ScanRightEqual(x, y, xMax, dwRegion);
 }
 
-template <bool bTracking>
-int CBrimlo::ScanRightOutside(int x, int y, int xMax) const
+template <bool bTracking, bool bTolerance>
+[[gnu::always_inline]] inline int CBrimlo::ScanRightOutside(int x, int y, int xMax) const
 {
     const CDibData& dib = *m_pRun->m_pDib;
     const DWORD dwRegion = m_pRun->m_dwRegionValue;
-    if (bTracking && m_pRun->m_bTolerance)
+    if constexpr (bTolerance)
         return m_pRun->m_region.ScanRight(x, y, xMax, false);
     if (bTracking && m_pRun->m_bBoundary)
         return dib.ScanRightEqual(x, y, xMax, dwRegion);
@@ -544,5 +562,7 @@ void CBrimlo::FreeAllRecords()
 }
 
 template void CBrimlo::PushSegment<true>(int, int, int, int);
-template int CBrimlo::ScanRightInside<true>(int, int, int) const;
-template int CBrimlo::ScanRightOutside<true>(int, int, int) const;
+template int CBrimlo::ScanRightInside<true, false>(int, int, int) const;
+template int CBrimlo::ScanRightOutside<true, false>(int, int, int) const;
+template int CBrimlo::ScanRightInside<true, true>(int, int, int) const;
+template int CBrimlo::ScanRightOutside<true, true>(int, int, int) const;

@@ -1,14 +1,14 @@
-// CBrimlo: the span flood fill. It paints the 4- or 8-connected region of a seed pixel line by line,
-// keeping a stack of line segments (runs already painted, with the direction of the line still
-// to search under them), with a solid colour, through an 8x8 mask, or with a tiled pattern.
+// CBrimlo: the span flood fill. It paints the 4- or 8-connected region of a seed pixel line by
+// line, keeping a stack of line segments (runs already painted, with the direction of the line
+// still to search under them), with a solid colour, through an 8x8 mask, or with a tiled pattern.
 //
 // The region is either the pixels whose value equals the seed's (same-value fill) or the pixels
 // whose value differs from a border colour's (boundary fill); with a tolerance, the pixels whose
-// colour lies near the seed's, or not near the border's. When painted pixels can still look
-// like region pixels (a boundary fill, a mask, a pattern, a tolerance) the engine works in
-// tracking mode: it
-// keeps its pending segments ordered, records the runs it has handled and skips segments that
-// would search them again, so every fill ends, paints only the region, and paints all of it.
+// colour lies near the seed's, or not near the border's. When painted pixels can still look like
+// region pixels (a boundary fill, a mask, a pattern, a fill colour within the tolerance) the
+// engine works in tracking mode: it keeps its pending segments ordered, records the runs it has
+// handled and skips segments that would search them again, so every fill ends, paints only the
+// region, and paints all of it.
 //
 // Nothing throws; every record and all scratch memory are released before a fill returns.
 #pragma once
@@ -83,7 +83,8 @@ public:
     // pixel's by at most T, and a boundary fill stops at every pixel that lies so near the
     // border value's colour; colours are read as GetPixel reads them (through the colour table at 8
     // bits or less; a value GetPixel has no colour for counts as white). Such fills run in
-    // tracking mode, and a seed already of the fill value is filled all the same.
+    // tracking mode when painted pixels can still pass the test (the fill value does, or a mask
+    // or a pattern is in force), and a seed already of the fill value is filled all the same.
     BOOL SetTolerance(int nTolerance);
     int GetTolerance() const;
 
@@ -142,14 +143,15 @@ private:
     // Pushes the two seed segments and works the stack.
     void SweepFrom(int x, int y);
     // Works segments until none is pending, or Esc is down in slow-draw mode; bEight searches
-    // every segment's columns widened by one on each side.
-    template <bool bTracking, bool bEight>
+    // every segment's columns widened by one on each side, bTolerance tests pixels with the
+    // run's CRegionTest.
+    template <bool bTracking, bool bEight, bool bTolerance>
     void SweepSegments();
-    template <bool bTracking>
+    template <bool bTracking, bool bTolerance = false>
     int ScanLeftInside(int x, int y, int xMin) const;
-    template <bool bTracking>
+    template <bool bTracking, bool bTolerance = false>
     int ScanRightInside(int x, int y, int xMax) const;
-    template <bool bTracking>
+    template <bool bTracking, bool bTolerance = false>
     int ScanRightOutside(int x, int y, int xMax) const;
     template <bool bTracking>
     void PaintRun(int xl, int xr, int y);
@@ -212,6 +214,8 @@ private:
     // The region pixels of a span: none, all handled (one at least), or one not yet handled.
     enum class SpanState { noInside, handledInside, unhandledInside };
     SpanState HandledState(int x1, int x2, int line) const;
+    template <bool bTolerance>
+    SpanState HandledStateOf(int x1, int x2, int line) const;
     // Pushes the reverse segments of run xl..xr on line, which overhangs its parent x1..x2 (on
     // line - dy) by two columns or more (8-connected, bEight: by one or more), minus what pending
     // segments from the parent line span; trims or removes pending segments that were to search

@@ -30,20 +30,28 @@ BOOL CBrimlo::IsSpanRecorded(int x1, int x2, int line) const
     return m_pRun->m_visits.Covers(x1, x2, line) ? TRUE : FALSE;
 }
 
-CBrimlo::SpanState CBrimlo::HandledState(int x1, int x2, int line) const
+template <bool bTolerance>
+[[gnu::always_inline]] inline CBrimlo::SpanState CBrimlo::HandledStateOf(int x1, int x2,
+                                                                         int line) const
 {
     SpanState state = SpanState::noInside;
     for (int x = x1; x <= x2;) {
-        const int xl = ScanRightOutside<true>(x, line, x2);
+        const int xl = ScanRightOutside<true, bTolerance>(x, line, x2);
         if (xl > x2)
             break;
-        const int xr = ScanRightInside<true>(xl + 1, line, x2) - 1;
+        const int xr = ScanRightInside<true, bTolerance>(xl + 1, line, x2) - 1;
         if (!m_pRun->IsHandled(xl, xr, line))
             return SpanState::unhandledInside;
         state = SpanState::handledInside;
         x = xr + 2;
     }
     return state;
+}
+
+inline CBrimlo::SpanState CBrimlo::HandledState(int x1, int x2, int line) const
+{
+    return m_pRun->m_bTolerance ? HandledStateOf<true>(x1, x2, line)
+                                : HandledStateOf<false>(x1, x2, line);
 }
 
 // A run's neighbours on the parent line are its own columns, and 8-connected one more on each

@@ -36,15 +36,13 @@ unsigned NearBits(const BYTE* p, __m128i low, __m128i span)
     }
 }
 
-// The 24-bit bounds of five pixels in a 16-byte group, the free byte (span 255) first or last.
-__m128i Pattern24(const BYTE (&channel)[3], BYTE bFree, bool bFreeFirst)
+// The 24-bit bounds of five pixels in a 16-byte group, the free byte first or last.
+void Fill24(BYTE (&bytes)[16], const BYTE (&channel)[3], BYTE bFree, bool bFreeFirst)
 {
-    alignas(16) BYTE bytes[16];
     const int nFirst = bFreeFirst ? 1 : 0;
     for (int k = 0; k < 15; ++k)
         bytes[nFirst + k] = channel[2 - k % 3]; // blue, green, red in memory
     bytes[bFreeFirst ? 0 : 15] = bFree;
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
 }
 
 } // namespace
@@ -63,15 +61,32 @@ void CRegionTest::Prepare(const CDibData& dib, COLORREF crReference, int nTolera
     }
     const WORD wBits = dib.GetBitCount();
     if (wBits <= 8) {
-        m_layout = wBits == 8 ? Layout::bytes8 : Layout::indices;
-        for (DWORD i = 0; i < (DWORD{1} << wBits); ++i) {
+        const DWORD nIndices = DWORD{1} << wBits;
+        DWORD nInside = 0;
+        for (DWORD i = 0; i < nIndices; ++i) {
             const COLORREF cr = dib.ValueToColor(i);
             m_inside[i] = IsNear(GetRValue(cr), GetGValue(cr), GetBValue(cr)) != bInvert;
+            nInside += m_inside[i];
+        }
+        m_layout = wBits == 8 ? Layout::bytes8 : Layout::indices;
+        if (nInside == 0 || nInside == nIndices) {
+            m_layout = Layout::uniform;
+            m_bUniformInside = nInside != 0;
+        } else if (nInside == 1 || nInside == nIndices - 1) {
+            m_layout = Layout::single;
+            m_bSingleInside = nInside == 1;
+            m_dwSingle = 0;
+            while (m_inside[m_dwSingle] != m_bSingleInside)
+                ++m_dwSingle;
         }
         return;
     }
     const bool b888 = dib.m_dwMask[0] == 0x00FF0000 && dib.m_dwMask[1] == 0x0000FF00 &&
                       dib.m_dwMask[2] == 0x000000FF;
+    for (int nLeft = 0; nLeft < 2; ++nLeft) {
+        Fill24(m_low24[nLeft], m_low, 0, nLeft != 0);
+        Fill24(m_span24[nLeft], m_span, 0xFF, nLeft != 0);
+    }
     if (wBits == 24)
         m_layout = Layout::rgb24;
     else if (wBits == 32 && (dib.m_pInfoHeader->biCompression == BI_RGB || b888))
@@ -81,15 +96,11 @@ void CRegionTest::Prepare(const CDibData& dib, COLORREF crReference, int nTolera
     m_bAllOnesInside = IsNear(255, 255, 255) != bInvert;
 }
 
-inline bool CRegionTest::IsNear(BYTE bRed, BYTE bGreen, BYTE bBlue) const
-{
-    return BYTE(bRed - m_low[0]) <= m_span[0] && BYTE(bGreen - m_low[1]) <= m_span[1] &&
-           BYTE(bBlue - m_low[2]) <= m_span[2];
-}
-
 bool CRegionTest::IsInside(DWORD dwValue) const
 {
     switch (m_layout) {
+    case Layout::uniform:
+    case Layout::single:
     case Layout::indices:
     case Layout::bytes8: return dwValue < 256 && m_inside[dwValue];
     case Layout::rgb24:
@@ -105,16 +116,6 @@ bool CRegionTest::IsInside(DWORD dwValue) const
         channels[i] = ChannelToByte(dwValue, dib.m_dwMask[i],
                                     {dib.GetChannelShift(i), dib.GetChannelLoss(i)});
     return IsNear(channels[0], channels[1], channels[2]) != m_bInvert;
-}
-
-int CRegionTest::ScanRight(int x, int y, int xMax, bool bInside) const
-{
-    return Scan<true>(x, y, xMax, bInside);
-}
-
-int CRegionTest::ScanLeft(int x, int y, int xMin, bool bInside) const
-{
-    return Scan<false>(x, y, xMin, bInside);
 }
 
 // Walks from x towards nBound while the pixels' answer is bInside; the per-pixel answer is read
@@ -138,13 +139,54 @@ int CRegionTest::Scan(int x, int y, int nBound, bool bInside) const
         return bNear ? ~nNear & nAll : nNear;
     };
     switch (m_layout) {
+    case Layout::uniform:
+        if (beyond(x) || m_bUniformInside != bInside)
+            return x;
+        return nBound + nStep;
+    case Layout::single: {
+        // Inside pixels are those of the single index, or all others.
+        const bool bEqual = bInside == m_bSingleInside;
+        if constexpr (bRight)
+            return bEqual ? m_pDib->ScanRightEqual(x, y, nBound, m_dwSingle)
+                          : m_pDib->ScanRightNotEqual(x, y, nBound, m_dwSingle);
+        else
+            return bEqual ? m_pDib->ScanLeftEqual(x, y, nBound, m_dwSingle)
+                          : m_pDib->ScanLeftNotEqual(x, y, nBound, m_dwSingle);
+    }
     case Layout::indices: {
         const unsigned nBits = m_pDib->GetBitCount();
         return walk([&](int n) {
             return m_inside[ReadPixelValue(pRow, static_cast<std::size_t>(n), nBits)];
         });
     }
-    case Layout::bytes8: return walk([&](int n) { return m_inside[pRow[n]]; });
+    case Layout::bytes8:
+        // Eight lookups per step, tested together.
+        if constexpr (bRight) {
+            for (; x + 7 <= nBound; x += 8) {
+                const BYTE* p = pRow + x;
+                const bool bAll = m_inside[p[0]] & m_inside[p[1]] & m_inside[p[2]] &
+                                  m_inside[p[3]] & m_inside[p[4]] & m_inside[p[5]] &
+                                  m_inside[p[6]] & m_inside[p[7]];
+                const bool bAny = m_inside[p[0]] | m_inside[p[1]] | m_inside[p[2]] |
+                                  m_inside[p[3]] | m_inside[p[4]] | m_inside[p[5]] |
+                                  m_inside[p[6]] | m_inside[p[7]];
+                if (bInside ? !bAll : bAny)
+                    break;
+            }
+        } else {
+            for (; x - 7 >= nBound; x -= 8) {
+                const BYTE* p = pRow + x - 7;
+                const bool bAll = m_inside[p[0]] & m_inside[p[1]] & m_inside[p[2]] &
+                                  m_inside[p[3]] & m_inside[p[4]] & m_inside[p[5]] &
+                                  m_inside[p[6]] & m_inside[p[7]];
+                const bool bAny = m_inside[p[0]] | m_inside[p[1]] | m_inside[p[2]] |
+                                  m_inside[p[3]] | m_inside[p[4]] | m_inside[p[5]] |
+                                  m_inside[p[6]] | m_inside[p[7]];
+                if (bInside ? !bAll : bAny)
+                    break;
+            }
+        }
+        return walk([&](int n) { return m_inside[pRow[n]]; });
     case Layout::rgb24: {
         const auto inside24 = [&](int n) {
             const BYTE* p = pRow + 3 * static_cast<std::size_t>(n);
@@ -152,8 +194,13 @@ int CRegionTest::Scan(int x, int y, int nBound, bool bInside) const
         };
         // Groups of five pixels, read with one byte of the pixel beyond the group's far end,
         // which lies in the bounds too.
-        const __m128i low = Pattern24(m_low, 0, !bRight);
-        const __m128i span = Pattern24(m_span, 0xFF, !bRight);
+        // The first pixel alone: most runs in narrow places end there.
+        if (!beyond(x) && inside24(x) != bInside)
+            return x;
+        const __m128i low =
+            _mm_load_si128(reinterpret_cast<const __m128i*>(m_low24[bRight ? 0 : 1]));
+        const __m128i span =
+            _mm_load_si128(reinterpret_cast<const __m128i*>(m_span24[bRight ? 0 : 1]));
         if constexpr (bRight) {
             for (; x + 5 <= nBound; x += 5) {
                 const unsigned nStop =
@@ -173,25 +220,79 @@ int CRegionTest::Scan(int x, int y, int nBound, bool bInside) const
         return walk(inside24);
     }
     case Layout::rgb32: {
+        const auto inside32 = [&](int n) {
+            const BYTE* p = pRow + 4 * static_cast<std::size_t>(n);
+            return IsNear(p[2], p[1], p[0]) != m_bInvert;
+        };
+        if (!beyond(x) && inside32(x) != bInside)
+            return x;
         const __m128i low = _mm_set1_epi32(
             static_cast<int>((DWORD{m_low[0]} << 16) | (DWORD{m_low[1]} << 8) | DWORD{m_low[2]}));
         const __m128i span = _mm_set1_epi32(static_cast<int>(
             0xFF000000u | (DWORD{m_span[0]} << 16) | (DWORD{m_span[1]} << 8) | m_span[2]));
-        const int nOffset = bRight ? 0 : -3;
-        for (; bRight ? x + 3 <= nBound : x - 3 >= nBound; x += 4 * nStep) {
-            const unsigned nStop = stops(
-                NearBits<4>(pRow + 4 * static_cast<std::size_t>(x + nOffset), low, span), 0xF);
+        // Eight pixels per step, from x on (right) or up to x (left).
+        const int nOffset = bRight ? 0 : -7;
+        for (; bRight ? x + 7 <= nBound : x - 7 >= nBound; x += 8 * nStep) {
+            const BYTE* p = pRow + 4 * static_cast<std::size_t>(x + nOffset);
+            const unsigned nStop = stops(NearBits<4>(p, low, span), 0xF) |
+                                   stops(NearBits<4>(p + 16, low, span), 0xF) << 4;
             if (nStop != 0)
-                return bRight ? x + __builtin_ctz(nStop) : x - 3 + (31 - __builtin_clz(nStop));
+                return bRight ? x + __builtin_ctz(nStop) : x - 7 + (31 - __builtin_clz(nStop));
         }
-        return walk([&](int n) {
-            const BYTE* p = pRow + 4 * static_cast<std::size_t>(n);
-            return IsNear(p[2], p[1], p[0]) != m_bInvert;
-        });
+        return walk(inside32);
     }
     case Layout::masks: break;
     }
     const unsigned nBits = m_pDib->GetBitCount();
-    return walk(
-        [&](int n) { return IsInside(ReadPixelValue(pRow, static_cast<std::size_t>(n), nBits)); });
+    const auto insideMasked = [&](int n) {
+        return IsInside(ReadPixelValue(pRow, static_cast<std::size_t>(n), nBits));
+    };
+    if (!beyond(x) && insideMasked(x) != bInside)
+        return x;
+    if (nBits == 16) {
+        // Eight pixels per step, each channel taken out of its mask as ChannelToByte does.
+        const CDibData& dib = *m_pDib;
+        __m128i masks[3], lows[3], spans[3], shifts[3], losses[3];
+        for (int i = 0; i < 3; ++i) {
+            masks[i] = _mm_set1_epi16(static_cast<short>(dib.m_dwMask[i]));
+            lows[i] = _mm_set1_epi16(m_low[i]);
+            spans[i] = _mm_set1_epi16(m_span[i]);
+            shifts[i] = _mm_cvtsi32_si128(dib.GetChannelShift(i));
+            losses[i] = _mm_cvtsi32_si128(dib.GetChannelLoss(i));
+        }
+        const __m128i byteBits = _mm_set1_epi16(0xFF);
+        const auto nearBits = [&](const BYTE* p) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            __m128i near = _mm_cmpeq_epi16(v, v);
+            for (int i = 0; i < 3; ++i) {
+                const __m128i channel = _mm_and_si128(
+                    _mm_sll_epi16(_mm_srl_epi16(_mm_and_si128(v, masks[i]), shifts[i]), losses[i]),
+                    byteBits);
+                const __m128i distance = _mm_and_si128(_mm_sub_epi16(channel, lows[i]), byteBits);
+                near = _mm_and_si128(
+                    near, _mm_cmpeq_epi16(_mm_subs_epu16(distance, spans[i]), _mm_setzero_si128()));
+            }
+            return static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_packs_epi16(near, _mm_setzero_si128())));
+        };
+        if constexpr (bRight) {
+            for (; x + 7 <= nBound; x += 8) {
+                const unsigned nStop =
+                    stops(nearBits(pRow + 2 * static_cast<std::size_t>(x)), 0xFF);
+                if (nStop != 0)
+                    return x + __builtin_ctz(nStop);
+            }
+        } else {
+            for (; x - 7 >= nBound; x -= 8) {
+                const unsigned nStop =
+                    stops(nearBits(pRow + 2 * static_cast<std::size_t>(x - 7)), 0xFF);
+                if (nStop != 0)
+                    return x - 7 + (31 - __builtin_clz(nStop));
+            }
+        }
+    }
+    return walk(insideMasked);
 }
+
+template int CRegionTest::Scan<true>(int, int, int, bool) const;
+template int CRegionTest::Scan<false>(int, int, int, bool) const;
