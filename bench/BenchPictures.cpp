@@ -4,6 +4,7 @@
 #include "tools/Maze.h"
 #include "tools/Random.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -172,6 +173,44 @@ std::unique_ptr<CDibData> RenderPicture(const ShapeGrid& grid, WORD wBitCount)
             grid.index.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(grid.nSize);
         for (int x = 0; x < grid.nSize; ++x)
             WritePixelValue(pRow, static_cast<std::size_t>(x), wBitCount, values[pIndex[x]]);
+    }
+    return dib;
+}
+
+std::unique_ptr<CDibData> RenderGradientPicture(const ShapeGrid& grid, WORD wBitCount)
+{
+    if (wBitCount == 1)
+        return RenderPicture(grid, wBitCount);
+    constexpr int nLevels = 47;
+    const auto levelColor = [](int nLevel) {
+        return RGBQUAD{static_cast<BYTE>(190 - nLevel / 2), static_cast<BYTE>(160 + nLevel / 2),
+                       static_cast<BYTE>(130 + nLevel), 0};
+    };
+    // The table at 8 and 4 bits: black, red, then the levels (at 4 bits every fourth one).
+    const int nEntries = wBitCount == 8 ? nLevels : wBitCount == 4 ? 14 : 0;
+    const int nStep = wBitCount == 4 ? 4 : 1;
+    std::vector<RGBQUAD> table{{0, 0, 0, 0}, {0, 0, 255, 0}};
+    for (int i = 0; i < nEntries; ++i)
+        table.push_back(levelColor(i * nStep));
+    table.resize(wBitCount <= 8 ? std::size_t{1} << wBitCount : 0, RGBQUAD{0, 0, 0, 0});
+    auto dib = BlankPicture(grid.nSize, grid.nSize, wBitCount, table);
+    if (!dib)
+        return nullptr;
+    DWORD levels[nLevels];
+    for (int i = 0; i < nLevels; ++i)
+        levels[i] = wBitCount <= 8 ? static_cast<DWORD>(2 + std::min(i / nStep, nEntries - 1))
+                                   : ValueOf(levelColor(i), wBitCount);
+    CRandom random(13);
+    const int nSpan = 2 * grid.nSize - 1;
+    for (int y = 0; y < grid.nSize; ++y) {
+        BYTE* pRow = dib->m_ppRows[static_cast<std::size_t>(y)];
+        const BYTE* pIndex =
+            grid.index.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(grid.nSize);
+        for (int x = 0; x < grid.nSize; ++x) {
+            const int nLevel = (x + y) * 40 / nSpan + static_cast<int>(random.Next() % 8);
+            WritePixelValue(pRow, static_cast<std::size_t>(x), wBitCount,
+                            pIndex[x] == 0 ? 0 : levels[nLevel]);
+        }
     }
     return dib;
 }

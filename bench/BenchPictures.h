@@ -36,6 +36,13 @@ constexpr COLORREF kBenchFillColor = 0x000000FF;
 // and 32. Bottom-up rows. Null when memory is short.
 std::unique_ptr<CDibData> RenderPicture(const ShapeGrid& grid, WORD wBitCount);
 
+// The grid's walls black and its other pixels a gentle diagonal gradient with noise (levels 0 to
+// 46 of GradientColor: 40 across the picture, up to 7 more at random), for tolerance fills: a
+// tolerance of 8 takes a ragged band of the region, 32 most of it. At 8 bits and 4 bits the table
+// holds black, red and the levels (4 bits: 14 of them); at 1 bit the grid is drawn as
+// RenderPicture draws it. The other depths as RenderPicture. Null when memory is short.
+std::unique_ptr<CDibData> RenderGradientPicture(const ShapeGrid& grid, WORD wBitCount);
+
 // A small tile of the depth for pattern fills: 8x8 diagonal stripes of green and blue.
 std::unique_ptr<CDibData> RenderPatternTile(WORD wBitCount);
 

@@ -5,8 +5,11 @@
 // DIB), the whole CBrimlo::Fill on a DIB section (the copies in and out included), the classic
 // scanline fill and the naive pixel-stack fill of BaselineFills.h, memcpy and memset of the
 // picture's bytes, and cv::floodFill when built with OpenCV; and tracking-mode fills through a
-// mask and through a pattern. Every baseline's result is checked against the engine's. Prints
-// Markdown tables of ratios, the scaling of solid and tracking-mode fills, and their peak memory.
+// mask and through a pattern. Every baseline's result is checked against the engine's. Then, on
+// the shapes drawn with gradients and noise, tolerance fills (4- and 8-connected) against a
+// boundary fill that paints the same pixels and against cv::floodFill with a fixed range, whose
+// painted set must be the engine's. Prints Markdown tables of ratios, the scaling of solid and
+// tracking-mode fills, and their peak memory.
 //
 // Usage: brimlo-bench [--quick] [--memory] [--shapes NAME,...]
 #include "bench/BaselineFills.h"
@@ -142,6 +145,18 @@ struct Row {
     double dOpenCv = -1, dMask = -1, dPattern = -1; // -1: not measured
 };
 
+// A tolerance fill: its rule, the pixels it painted, and the times of the engine, of a boundary
+// fill of the same pixels and of OpenCV.
+struct ToleranceRow {
+    std::string shape;
+    int nSize = 0;
+    WORD wBits = 0;
+    int nTolerance = 0;
+    int nConnectivity = 4;
+    long long nFilled = 0;
+    double dTolerance = 0, dBoundary = 0, dOpenCv = -1; // -1: not measured
+};
+
 class CBench {
 public:
     explicit CBench(bool bQuick) : m_bQuick(bQuick) {}
@@ -265,6 +280,95 @@ public:
         return true;
     }
 
+    // A tolerance fill of the gradient picture from the seed; then the picture with every pixel
+    // it did not paint made black, and a boundary fill against black of the same connectivity,
+    // which paints the same pixels (checked); then cv::floodFill with the same fixed range, whose
+    // painted set must be the engine's. False, said on standard error, when one differs.
+    bool MeasureTolerance(const CDibData& original, int sx, int sy, ToleranceRow& row)
+    {
+        const Policy policy = m_bQuick ? Policy{1, 3, 0.02} : Policy{3, 5, 0.1};
+        std::unique_ptr<CDibData> work = CloneDib(original);
+        std::unique_ptr<CDibData> fenced = CloneDib(original);
+        std::unique_ptr<CDibData> fencedWork = CloneDib(original);
+        if (!work || !fenced || !fencedWork) {
+            std::fprintf(stderr, "brimlo-bench: out of memory\n");
+            return false;
+        }
+        const std::size_t nBytes = ImageBytes(original);
+        const int w = original.GetWidth(), h = original.GetHeight();
+        CBrimlo engine;
+        engine.SetTolerance(row.nTolerance);
+        engine.SetConnectivity(row.nConnectivity);
+        int nResult = CBrimlo::Filled;
+        row.dTolerance = MedianSeconds(
+            [&] { std::memcpy(work->m_pBits, original.m_pBits, nBytes); },
+            [&] { nResult = engine.FillDib(*work, nullptr, sx, sy, kBenchFillColor, 0xFFFFFFFF); },
+            policy);
+        if (nResult != CBrimlo::Filled) {
+            std::fprintf(stderr, "brimlo-bench: the tolerance fill returned %d on %s\n", nResult,
+                         Describe(row).c_str());
+            return false;
+        }
+        std::vector<bool> painted(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        row.nFilled = 0;
+        const DWORD dwBorder = original.ColorToValue(0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool bPainted =
+                    work->GetPixelValueUnchecked(x, y) != original.GetPixelValueUnchecked(x, y);
+                painted[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                        static_cast<std::size_t>(x)] = bPainted;
+                row.nFilled += bPainted;
+                if (!bPainted)
+                    fenced->SetPixelValueUnchecked(x, y, dwBorder);
+            }
+        // Checks a painted set against the engine's: pixel (x, y) painted by the other fill.
+        const auto samePainted = [&](const std::function<bool(int, int)>& isPainted,
+                                     const char* what) {
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (isPainted(x, y) !=
+                        painted[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                                static_cast<std::size_t>(x)]) {
+                        std::fprintf(stderr,
+                                     "brimlo-bench: MISMATCH: %s and the tolerance fill differ "
+                                     "at (%d, %d) on %s\n",
+                                     what, x, y, Describe(row).c_str());
+                        return false;
+                    }
+            return true;
+        };
+
+        CBrimlo boundary;
+        boundary.SetConnectivity(row.nConnectivity);
+        row.dBoundary = MedianSeconds(
+            [&] { std::memcpy(fencedWork->m_pBits, fenced->m_pBits, nBytes); },
+            [&] { nResult = boundary.FillDib(*fencedWork, nullptr, sx, sy, kBenchFillColor, 0); },
+            policy);
+        if (nResult != CBrimlo::Filled || !samePainted(
+                                              [&](int x, int y) {
+                                                  return fencedWork->GetPixelValueUnchecked(x, y) !=
+                                                         fenced->GetPixelValueUnchecked(x, y);
+                                              },
+                                              "the boundary fill"))
+            return false;
+
+        if (auto cv = MakeOpenCvRangeFill(original, sx, sy, row.nTolerance, row.nConnectivity)) {
+            cv->Restore();
+            const long long nPainted = cv->Fill();
+            if (nPainted != row.nFilled ||
+                !samePainted([&](int x, int y) { return cv->IsPainted(x, y); }, "OpenCV")) {
+                std::fprintf(stderr,
+                             "brimlo-bench: MISMATCH: OpenCV painted %lld pixels, the engine "
+                             "%lld, on %s\n",
+                             nPainted, row.nFilled, Describe(row).c_str());
+                return false;
+            }
+            row.dOpenCv = MedianSeconds([&] { cv->Restore(); }, [&] { cv->Fill(); }, policy);
+        }
+        return true;
+    }
+
     // Time of the engine alone per filled pixel, at 8 bits.
     // The engine's time on the shape at 8 bits, solid (nMode 0), through the checker mask (1)
     // or with the pattern tile (2), and the pixels of its region.
@@ -355,10 +459,23 @@ public:
         return row.shape + " " + std::to_string(row.nSize) + " at " + std::to_string(row.wBits) +
                " bits";
     }
+    static std::string Describe(const ToleranceRow& row)
+    {
+        return row.shape + " " + std::to_string(row.nSize) + " at " + std::to_string(row.wBits) +
+               " bits, tolerance " + std::to_string(row.nTolerance) + ", " +
+               std::to_string(row.nConnectivity) + "-connected";
+    }
 
 private:
     bool m_bQuick;
 };
+
+std::string Format(const char* pszFormat, double d)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), pszFormat, d);
+    return text;
+}
 
 std::string Ratio(double a, double b)
 {
@@ -371,11 +488,12 @@ std::string Ratio(double a, double b)
 
 // Geometric mean of a / b over the rows where both were measured, noise left out: its region
 // is a pixel or a few, so its ratios measure a fill's fixed cost, not its speed.
-std::string MeanRatio(const std::vector<Row>& rows, double Row::*a, double Row::*b)
+template <class R>
+std::string MeanRatio(const std::vector<R>& rows, double R::*a, double R::*b)
 {
     double dLogSum = 0;
     int n = 0;
-    for (const Row& r : rows) {
+    for (const R& r : rows) {
         if (r.shape != ShapeName(BenchShape::Noise) && r.*a > 0 && r.*b > 0) {
             dLogSum += std::log((r.*a) / (r.*b));
             ++n;
@@ -434,11 +552,14 @@ int main(int argc, char** argv)
                 "usage: brimlo-bench [--quick] [--memory] [--shapes NAME,...]\n"
                 "Times the fill engine against baselines on generated pictures and prints\n"
                 "Markdown tables of ratios (below 1: the engine is faster), the scaling of\n"
-                "solid and tracking-mode fills and their peak memory. Sizes 1024 and 4096,\n"
-                "512 to 4096 for scaling; --quick measures 256 and 1024, and 256 to 1024 for\n"
-                "scaling, with fewer repetitions. --memory prints only the peak memory table.\n"
+                "solid and tracking-mode fills and their peak memory, and tolerance fills\n"
+                "against boundary fills and OpenCV's fixed-range fill. Sizes 1024 and 4096,\n"
+                "512 to 4096 for scaling, 2048 for tolerance fills; --quick measures 256 and\n"
+                "1024, 256 to 1024 for scaling and 256 for tolerance fills, with fewer\n"
+                "repetitions. --memory prints only the peak memory table.\n"
                 "--shapes measures only the shapes named (open, maze, spiral, comb, holes,\n"
-                "noise), for example --shapes open,maze.\n");
+                "noise), for example --shapes open,maze; tolerance fills are measured on the\n"
+                "first four.\n");
             return 0;
         } else {
             std::fprintf(stderr, "brimlo-bench: unknown argument %s (see --help)\n", arg.c_str());
@@ -486,6 +607,41 @@ int main(int argc, char** argv)
         }
     }
 
+    // Tolerance fills on the shapes with gradients and noise, at one size.
+    std::vector<BenchShape> toleranceShapes;
+    for (BenchShape shape : shapes) {
+        if (shape != BenchShape::Holes && shape != BenchShape::Noise)
+            toleranceShapes.push_back(shape);
+    }
+    const int nToleranceSize = bQuick ? 256 : 2048;
+    std::vector<ToleranceRow> toleranceRows;
+    for (BenchShape shape : toleranceShapes) {
+        const ShapeGrid grid = MakeShape(shape, nToleranceSize);
+        for (WORD wBits : depths) {
+            std::unique_ptr<CDibData> original = RenderGradientPicture(grid, wBits);
+            if (!original) {
+                std::fprintf(stderr, "brimlo-bench: out of memory\n");
+                return 1;
+            }
+            for (int nTolerance : {8, 32}) {
+                for (int nConnectivity : {4, 8}) {
+                    ToleranceRow row;
+                    row.shape = ShapeName(shape);
+                    row.nSize = nToleranceSize;
+                    row.wBits = wBits;
+                    row.nTolerance = nTolerance;
+                    row.nConnectivity = nConnectivity;
+                    if (!bench.MeasureTolerance(*original, grid.nSeedX, grid.nSeedY, row))
+                        return 1;
+                    toleranceRows.push_back(row);
+                    std::fprintf(stderr, "%-48s tolerance %.2f ms, boundary %.2f, OpenCV %.2f\n",
+                                 CBench::Describe(row).c_str(), row.dTolerance * 1e3,
+                                 row.dBoundary * 1e3, row.dOpenCv * 1e3);
+                }
+            }
+        }
+    }
+
     const char* pszOpenCv = OpenCvVersion();
     std::printf("## Fill engine against baselines%s\n\n", bQuick ? " (quick run)" : "");
     std::printf(
@@ -517,6 +673,37 @@ int main(int argc, char** argv)
                 MeanRatio(rows, &Row::dWhole, &Row::dEngine).c_str(),
                 MeanRatio(rows, &Row::dMask, &Row::dEngine).c_str(),
                 MeanRatio(rows, &Row::dPattern, &Row::dEngine).c_str());
+
+    std::printf(
+        "\n## Tolerance and 8-connected fills, %d x %d\n\n"
+        "The shapes drawn with a diagonal gradient and noise (walls black). tolerance = "
+        "CBrimlo::FillDib\n"
+        "with the tolerance T and the connectivity; boundary = a boundary fill of the same\n"
+        "connectivity that paints the same pixels (the picture with every other pixel made the\n"
+        "border colour); OpenCV = cv::floodFill with FLOODFILL_FIXED_RANGE, loDiff = upDiff = T,\n"
+        "on the picture as 8-bit BGR, whose painted set is checked to be the engine's. Goals:\n"
+        "tolerance/boundary at most 1.5, tolerance/OpenCV at most 0.6.\n\n"
+        "| shape | bpp | T | connectivity | filled px | tolerance ms | boundary ms | "
+        "tolerance/boundary | OpenCV ms | tolerance/OpenCV |\n"
+        "|---|---|---|---|---|---|---|---|---|---|\n",
+        nToleranceSize, nToleranceSize);
+    double dWorstBoundary = 0, dWorstOpenCv = 0;
+    for (const ToleranceRow& r : toleranceRows) {
+        std::printf("| %s | %d | %d | %d | %lld | %.3f | %.3f | %s | %s | %s |\n", r.shape.c_str(),
+                    r.wBits, r.nTolerance, r.nConnectivity, r.nFilled, r.dTolerance * 1e3,
+                    r.dBoundary * 1e3, Ratio(r.dTolerance, r.dBoundary).c_str(),
+                    r.dOpenCv > 0 ? Format("%.3f", r.dOpenCv * 1e3).c_str() : "-",
+                    Ratio(r.dTolerance, r.dOpenCv).c_str());
+        dWorstBoundary = std::max(dWorstBoundary, r.dTolerance / r.dBoundary);
+        if (r.dOpenCv > 0)
+            dWorstOpenCv = std::max(dWorstOpenCv, r.dTolerance / r.dOpenCv);
+    }
+    std::printf(
+        "| **geometric mean** | | | | | | | %s | | %s |\n",
+        MeanRatio(toleranceRows, &ToleranceRow::dTolerance, &ToleranceRow::dBoundary).c_str(),
+        MeanRatio(toleranceRows, &ToleranceRow::dTolerance, &ToleranceRow::dOpenCv).c_str());
+    std::printf("| **largest** | | | | | | | %.2f | | %s |\n", dWorstBoundary,
+                dWorstOpenCv > 0 ? Format("%.2f", dWorstOpenCv).c_str() : "-");
 
     const std::vector<int> scales =
         bQuick ? std::vector<int>{256, 512, 1024} : std::vector<int>{512, 1024, 2048, 4096};

@@ -3,4 +3,9 @@
 
 std::unique_ptr<COpenCvFill> MakeOpenCvFill(const CDibData&, int, int, DWORD) { return nullptr; }
 
+std::unique_ptr<COpenCvFill> MakeOpenCvRangeFill(const CDibData&, int, int, int, int)
+{
+    return nullptr;
+}
+
 const char* OpenCvVersion() { return nullptr; }
