@@ -1,7 +1,8 @@
-// CRegionTest: the tolerance test, per index below 9 bits and per channel above. At 24 and 32
-// bits (8-8-8 channels) the scans compare several pixels per step with SSE2: a byte is inside
-// its bounds when its distance above the lower bound, wrapped to a byte, does not exceed the
-// bound's span, which one subtraction and one saturating subtraction test for 16 bytes at once.
+// CRegionTest: the tolerance test, per index below 9 bits and per channel above. The scans go
+// several pixels per step: eight table lookups at 8 bits, and with SSE2 five pixels at 24 bits,
+// eight at 16 and 32. A channel byte lies in its bounds when its distance above the lower bound,
+// wrapped to a byte, does not exceed the bound's span: one subtraction and one saturating
+// subtraction test 16 bytes (or eight 16-bit lanes) at once.
 #include "fill/RegionTest.h"
 
 #include "platform/win32/PixelFormat.h"
@@ -159,44 +160,25 @@ int CRegionTest::Scan(int x, int y, int nBound, bool bInside) const
             return m_inside[ReadPixelValue(pRow, static_cast<std::size_t>(n), nBits)];
         });
     }
-    case Layout::bytes8:
+    case Layout::bytes8: {
         // Eight lookups per step, tested together.
-        if constexpr (bRight) {
-            for (; x + 7 <= nBound; x += 8) {
-                const BYTE* p = pRow + x;
-                const bool bAll = m_inside[p[0]] & m_inside[p[1]] & m_inside[p[2]] &
-                                  m_inside[p[3]] & m_inside[p[4]] & m_inside[p[5]] &
-                                  m_inside[p[6]] & m_inside[p[7]];
-                const bool bAny = m_inside[p[0]] | m_inside[p[1]] | m_inside[p[2]] |
-                                  m_inside[p[3]] | m_inside[p[4]] | m_inside[p[5]] |
-                                  m_inside[p[6]] | m_inside[p[7]];
-                if (bInside ? !bAll : bAny)
-                    break;
+        const auto groupStops = [&](const BYTE* p) {
+            bool bAll = true, bAny = false;
+            for (int k = 0; k < 8; ++k) {
+                bAll &= m_inside[p[k]];
+                bAny |= m_inside[p[k]];
             }
-        } else {
-            for (; x - 7 >= nBound; x -= 8) {
-                const BYTE* p = pRow + x - 7;
-                const bool bAll = m_inside[p[0]] & m_inside[p[1]] & m_inside[p[2]] &
-                                  m_inside[p[3]] & m_inside[p[4]] & m_inside[p[5]] &
-                                  m_inside[p[6]] & m_inside[p[7]];
-                const bool bAny = m_inside[p[0]] | m_inside[p[1]] | m_inside[p[2]] |
-                                  m_inside[p[3]] | m_inside[p[4]] | m_inside[p[5]] |
-                                  m_inside[p[6]] | m_inside[p[7]];
-                if (bInside ? !bAll : bAny)
-                    break;
-            }
+            return bInside ? !bAll : bAny;
+        };
+        for (; bRight ? x + 7 <= nBound : x - 7 >= nBound; x += 8 * nStep) {
+            if (groupStops(pRow + x + (bRight ? 0 : -7)))
+                break;
         }
         return walk([&](int n) { return m_inside[pRow[n]]; });
+    }
     case Layout::rgb24: {
-        const auto inside24 = [&](int n) {
-            const BYTE* p = pRow + 3 * static_cast<std::size_t>(n);
-            return IsNear(p[2], p[1], p[0]) != m_bInvert;
-        };
         // Groups of five pixels, read with one byte of the pixel beyond the group's far end,
         // which lies in the bounds too.
-        // The first pixel alone: most runs in narrow places end there.
-        if (!beyond(x) && inside24(x) != bInside)
-            return x;
         const __m128i low =
             _mm_load_si128(reinterpret_cast<const __m128i*>(m_low24[bRight ? 0 : 1]));
         const __m128i span =
@@ -217,15 +199,9 @@ int CRegionTest::Scan(int x, int y, int nBound, bool bInside) const
                     return x - 4 + (31 - __builtin_clz(nStop));
             }
         }
-        return walk(inside24);
+        return walk([&](int n) { return IsRgbInside(pRow, n, 3); });
     }
     case Layout::rgb32: {
-        const auto inside32 = [&](int n) {
-            const BYTE* p = pRow + 4 * static_cast<std::size_t>(n);
-            return IsNear(p[2], p[1], p[0]) != m_bInvert;
-        };
-        if (!beyond(x) && inside32(x) != bInside)
-            return x;
         const __m128i low = _mm_set1_epi32(
             static_cast<int>((DWORD{m_low[0]} << 16) | (DWORD{m_low[1]} << 8) | DWORD{m_low[2]}));
         const __m128i span = _mm_set1_epi32(static_cast<int>(
@@ -239,16 +215,11 @@ int CRegionTest::Scan(int x, int y, int nBound, bool bInside) const
             if (nStop != 0)
                 return bRight ? x + __builtin_ctz(nStop) : x - 7 + (31 - __builtin_clz(nStop));
         }
-        return walk(inside32);
+        return walk([&](int n) { return IsRgbInside(pRow, n, 4); });
     }
     case Layout::masks: break;
     }
     const unsigned nBits = m_pDib->GetBitCount();
-    const auto insideMasked = [&](int n) {
-        return IsInside(ReadPixelValue(pRow, static_cast<std::size_t>(n), nBits));
-    };
-    if (!beyond(x) && insideMasked(x) != bInside)
-        return x;
     if (nBits == 16) {
         // Eight pixels per step, each channel taken out of its mask as ChannelToByte does.
         const CDibData& dib = *m_pDib;
@@ -291,7 +262,8 @@ int CRegionTest::Scan(int x, int y, int nBound, bool bInside) const
             }
         }
     }
-    return walk(insideMasked);
+    return walk(
+        [&](int n) { return IsInside(ReadPixelValue(pRow, static_cast<std::size_t>(n), nBits)); });
 }
 
 template int CRegionTest::Scan<true>(int, int, int, bool) const;

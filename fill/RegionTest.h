@@ -30,8 +30,9 @@ private:
 
     // Whether a colour's channels all lie in their bounds (before the inversion).
     bool IsNear(BYTE bRed, BYTE bGreen, BYTE bBlue) const;
-    // Whether pixel (x, y) is inside.
+    // Whether pixel (x, y) is inside; IsRgbInside for 8-8-8 pixels of nBytes bytes in pRow.
     bool IsInsideAt(int x, int y) const;
+    bool IsRgbInside(const BYTE* pRow, int x, std::size_t nBytes) const;
     template <bool bRight>
     int Scan(int x, int y, int nBound, bool bInside) const;
 
@@ -57,14 +58,19 @@ inline bool CRegionTest::IsNear(BYTE bRed, BYTE bGreen, BYTE bBlue) const
            BYTE(bBlue - m_low[2]) <= m_span[2];
 }
 
+inline bool CRegionTest::IsRgbInside(const BYTE* pRow, int x, std::size_t nBytes) const
+{
+    const BYTE* p = pRow + nBytes * static_cast<std::size_t>(x);
+    return IsNear(p[2], p[1], p[0]) != m_bInvert;
+}
+
 inline bool CRegionTest::IsInsideAt(int x, int y) const
 {
     const BYTE* pRow = m_pDib->GetRow(y);
-    const auto n = static_cast<std::size_t>(x);
     switch (m_layout) {
-    case Layout::bytes8: return m_inside[pRow[n]];
-    case Layout::rgb24: return IsNear(pRow[3 * n + 2], pRow[3 * n + 1], pRow[3 * n]) != m_bInvert;
-    case Layout::rgb32: return IsNear(pRow[4 * n + 2], pRow[4 * n + 1], pRow[4 * n]) != m_bInvert;
+    case Layout::bytes8: return m_inside[pRow[x]];
+    case Layout::rgb24: return IsRgbInside(pRow, x, 3);
+    case Layout::rgb32: return IsRgbInside(pRow, x, 4);
     default: return IsInside(m_pDib->GetPixelValueUnchecked(x, y));
     }
 }
