@@ -116,9 +116,13 @@ std::string RunFill(CFuzzInput& input)
 
         CBrimlo engine;
         const BYTE flags = input.Byte();
+        // Eight mask bytes in input order, read as two little-endian words.
         BYTE mask[8];
-        for (BYTE& b : mask)
-            b = input.Byte();
+        for (int i = 0; i < 2; ++i) {
+            const DWORD dw = input.Dword();
+            for (int k = 0; k < 4; ++k)
+                mask[4 * i + k] = static_cast<BYTE>(dw >> (8 * k));
+        }
         if ((flags & 1) != 0)
             engine.SetMask(mask);
         // A pattern tile of up to 4 x 4 pixels at 24 bits, one colour of which may be clear.
