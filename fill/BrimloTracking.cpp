@@ -34,6 +34,20 @@ template <bool bTolerance>
 [[gnu::always_inline]] inline CBrimlo::SpanState CBrimlo::HandledStateOf(int x1, int x2,
                                                                          int line) const
 {
+    // A span of one pixel, as in narrow corridors, is told from that pixel without the scans.
+    if (x1 == x2) {
+        const CFillRun& run = *m_pRun;
+        bool bInside;
+        if constexpr (bTolerance) {
+            bInside = ScanRightOutside<true, true>(x1, line, x1) == x1;
+        } else {
+            const bool bEqual = run.m_pDib->GetPixelValueUnchecked(x1, line) == run.m_dwRegionValue;
+            bInside = bEqual != (run.m_bBoundary != FALSE);
+        }
+        if (!bInside)
+            return SpanState::noInside;
+        return run.IsHandled(x1, x1, line) ? SpanState::handledInside : SpanState::unhandledInside;
+    }
     SpanState state = SpanState::noInside;
     for (int x = x1; x <= x2;) {
         const int xl = ScanRightOutside<true, bTolerance>(x, line, x2);
