@@ -532,12 +532,87 @@ bool PrintMemoryTable(CBench& bench, const std::vector<BenchShape>& shapes, int 
     return true;
 }
 
+// Measures the tolerance fills on the shapes among shapes that have corridors or open space
+// (not the holes and the noise), drawn with a gradient and noise, and prints their table; false
+// when a fill fails or a painted set differs.
+bool PrintToleranceTable(CBench& bench, const std::vector<BenchShape>& shapes, bool bQuick)
+{
+    const WORD depths[] = {1, 4, 8, 16, 24, 32};
+    std::vector<BenchShape> toleranceShapes;
+    for (BenchShape shape : shapes) {
+        if (shape != BenchShape::Holes && shape != BenchShape::Noise)
+            toleranceShapes.push_back(shape);
+    }
+    const int nToleranceSize = bQuick ? 256 : 2048;
+    std::vector<ToleranceRow> toleranceRows;
+    for (BenchShape shape : toleranceShapes) {
+        const ShapeGrid grid = MakeShape(shape, nToleranceSize);
+        for (WORD wBits : depths) {
+            std::unique_ptr<CDibData> original = RenderGradientPicture(grid, wBits);
+            if (!original) {
+                std::fprintf(stderr, "brimlo-bench: out of memory\n");
+                return false;
+            }
+            for (int nTolerance : {8, 32}) {
+                for (int nConnectivity : {4, 8}) {
+                    ToleranceRow row;
+                    row.shape = ShapeName(shape);
+                    row.nSize = nToleranceSize;
+                    row.wBits = wBits;
+                    row.nTolerance = nTolerance;
+                    row.nConnectivity = nConnectivity;
+                    if (!bench.MeasureTolerance(*original, grid.nSeedX, grid.nSeedY, row))
+                        return false;
+                    toleranceRows.push_back(row);
+                    std::fprintf(stderr, "%-48s tolerance %.2f ms, boundary %.2f, OpenCV %.2f\n",
+                                 CBench::Describe(row).c_str(), row.dTolerance * 1e3,
+                                 row.dBoundary * 1e3, row.dOpenCv * 1e3);
+                }
+            }
+        }
+    }
+
+    std::printf(
+        "\n## Tolerance and 8-connected fills, %d x %d\n\n"
+        "The shapes drawn with a diagonal gradient and noise (walls black). tolerance = "
+        "CBrimlo::FillDib\n"
+        "with the tolerance T and the connectivity; boundary = a boundary fill of the same\n"
+        "connectivity that paints the same pixels (the picture with every other pixel made the\n"
+        "border colour); OpenCV = cv::floodFill with FLOODFILL_FIXED_RANGE, loDiff = upDiff = T,\n"
+        "on the picture as 8-bit BGR, whose painted set is checked to be the engine's. Goals:\n"
+        "tolerance/boundary at most 1.5, tolerance/OpenCV at most 0.6.\n\n"
+        "| shape | bpp | T | connectivity | filled px | tolerance ms | boundary ms | "
+        "tolerance/boundary | OpenCV ms | tolerance/OpenCV |\n"
+        "|---|---|---|---|---|---|---|---|---|---|\n",
+        nToleranceSize, nToleranceSize);
+    double dWorstBoundary = 0, dWorstOpenCv = 0;
+    for (const ToleranceRow& r : toleranceRows) {
+        std::printf("| %s | %d | %d | %d | %lld | %.3f | %.3f | %s | %s | %s |\n", r.shape.c_str(),
+                    r.wBits, r.nTolerance, r.nConnectivity, r.nFilled, r.dTolerance * 1e3,
+                    r.dBoundary * 1e3, Ratio(r.dTolerance, r.dBoundary).c_str(),
+                    r.dOpenCv > 0 ? Format("%.3f", r.dOpenCv * 1e3).c_str() : "-",
+                    Ratio(r.dTolerance, r.dOpenCv).c_str());
+        dWorstBoundary = std::max(dWorstBoundary, r.dTolerance / r.dBoundary);
+        if (r.dOpenCv > 0)
+            dWorstOpenCv = std::max(dWorstOpenCv, r.dTolerance / r.dOpenCv);
+    }
+    std::printf(
+        "| **geometric mean** | | | | | | | %s | | %s |\n",
+        MeanRatio(toleranceRows, &ToleranceRow::dTolerance, &ToleranceRow::dBoundary).c_str(),
+        MeanRatio(toleranceRows, &ToleranceRow::dTolerance, &ToleranceRow::dOpenCv).c_str());
+    std::printf("| **largest** | | | | | | | %.2f | | %s |\n", dWorstBoundary,
+                dWorstOpenCv > 0 ? Format("%.2f", dWorstOpenCv).c_str() : "-");
+
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     bool bQuick = false;
     bool bMemoryOnly = false;
+    bool bToleranceOnly = false;
     const char* pszShapes = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -545,18 +620,21 @@ int main(int argc, char** argv)
             bQuick = true;
         } else if (arg == "--memory") {
             bMemoryOnly = true;
+        } else if (arg == "--tolerance") {
+            bToleranceOnly = true;
         } else if (arg == "--shapes" && i + 1 < argc) {
             pszShapes = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
             std::printf(
-                "usage: brimlo-bench [--quick] [--memory] [--shapes NAME,...]\n"
+                "usage: brimlo-bench [--quick] [--memory] [--tolerance] [--shapes NAME,...]\n"
                 "Times the fill engine against baselines on generated pictures and prints\n"
                 "Markdown tables of ratios (below 1: the engine is faster), the scaling of\n"
                 "solid and tracking-mode fills and their peak memory, and tolerance fills\n"
                 "against boundary fills and OpenCV's fixed-range fill. Sizes 1024 and 4096,\n"
                 "512 to 4096 for scaling, 2048 for tolerance fills; --quick measures 256 and\n"
                 "1024, 256 to 1024 for scaling and 256 for tolerance fills, with fewer\n"
-                "repetitions. --memory prints only the peak memory table.\n"
+                "repetitions. --memory prints only the peak memory table, --tolerance only\n"
+                "the tolerance table.\n"
                 "--shapes measures only the shapes named (open, maze, spiral, comb, holes,\n"
                 "noise), for example --shapes open,maze; tolerance fills are measured on the\n"
                 "first four.\n");
@@ -588,6 +666,8 @@ int main(int argc, char** argv)
     CBench bench(bQuick);
     if (bMemoryOnly)
         return PrintMemoryTable(bench, shapes, bQuick ? 1024 : 4096) ? 0 : 1;
+    if (bToleranceOnly)
+        return PrintToleranceTable(bench, shapes, bQuick) ? 0 : 1;
     std::vector<Row> rows;
     for (int nSize : sizes) {
         for (BenchShape shape : shapes) {
@@ -603,41 +683,6 @@ int main(int argc, char** argv)
                              CBench::Describe(row).c_str(), row.dEngine * 1e3, row.dWhole * 1e3,
                              row.dSpan * 1e3, row.dNaive * 1e3, row.dOpenCv * 1e3, row.dMask * 1e3,
                              row.dPattern * 1e3);
-            }
-        }
-    }
-
-    // Tolerance fills on the shapes with gradients and noise, at one size.
-    std::vector<BenchShape> toleranceShapes;
-    for (BenchShape shape : shapes) {
-        if (shape != BenchShape::Holes && shape != BenchShape::Noise)
-            toleranceShapes.push_back(shape);
-    }
-    const int nToleranceSize = bQuick ? 256 : 2048;
-    std::vector<ToleranceRow> toleranceRows;
-    for (BenchShape shape : toleranceShapes) {
-        const ShapeGrid grid = MakeShape(shape, nToleranceSize);
-        for (WORD wBits : depths) {
-            std::unique_ptr<CDibData> original = RenderGradientPicture(grid, wBits);
-            if (!original) {
-                std::fprintf(stderr, "brimlo-bench: out of memory\n");
-                return 1;
-            }
-            for (int nTolerance : {8, 32}) {
-                for (int nConnectivity : {4, 8}) {
-                    ToleranceRow row;
-                    row.shape = ShapeName(shape);
-                    row.nSize = nToleranceSize;
-                    row.wBits = wBits;
-                    row.nTolerance = nTolerance;
-                    row.nConnectivity = nConnectivity;
-                    if (!bench.MeasureTolerance(*original, grid.nSeedX, grid.nSeedY, row))
-                        return 1;
-                    toleranceRows.push_back(row);
-                    std::fprintf(stderr, "%-48s tolerance %.2f ms, boundary %.2f, OpenCV %.2f\n",
-                                 CBench::Describe(row).c_str(), row.dTolerance * 1e3,
-                                 row.dBoundary * 1e3, row.dOpenCv * 1e3);
-                }
             }
         }
     }
@@ -674,36 +719,8 @@ int main(int argc, char** argv)
                 MeanRatio(rows, &Row::dMask, &Row::dEngine).c_str(),
                 MeanRatio(rows, &Row::dPattern, &Row::dEngine).c_str());
 
-    std::printf(
-        "\n## Tolerance and 8-connected fills, %d x %d\n\n"
-        "The shapes drawn with a diagonal gradient and noise (walls black). tolerance = "
-        "CBrimlo::FillDib\n"
-        "with the tolerance T and the connectivity; boundary = a boundary fill of the same\n"
-        "connectivity that paints the same pixels (the picture with every other pixel made the\n"
-        "border colour); OpenCV = cv::floodFill with FLOODFILL_FIXED_RANGE, loDiff = upDiff = T,\n"
-        "on the picture as 8-bit BGR, whose painted set is checked to be the engine's. Goals:\n"
-        "tolerance/boundary at most 1.5, tolerance/OpenCV at most 0.6.\n\n"
-        "| shape | bpp | T | connectivity | filled px | tolerance ms | boundary ms | "
-        "tolerance/boundary | OpenCV ms | tolerance/OpenCV |\n"
-        "|---|---|---|---|---|---|---|---|---|---|\n",
-        nToleranceSize, nToleranceSize);
-    double dWorstBoundary = 0, dWorstOpenCv = 0;
-    for (const ToleranceRow& r : toleranceRows) {
-        std::printf("| %s | %d | %d | %d | %lld | %.3f | %.3f | %s | %s | %s |\n", r.shape.c_str(),
-                    r.wBits, r.nTolerance, r.nConnectivity, r.nFilled, r.dTolerance * 1e3,
-                    r.dBoundary * 1e3, Ratio(r.dTolerance, r.dBoundary).c_str(),
-                    r.dOpenCv > 0 ? Format("%.3f", r.dOpenCv * 1e3).c_str() : "-",
-                    Ratio(r.dTolerance, r.dOpenCv).c_str());
-        dWorstBoundary = std::max(dWorstBoundary, r.dTolerance / r.dBoundary);
-        if (r.dOpenCv > 0)
-            dWorstOpenCv = std::max(dWorstOpenCv, r.dTolerance / r.dOpenCv);
-    }
-    std::printf(
-        "| **geometric mean** | | | | | | | %s | | %s |\n",
-        MeanRatio(toleranceRows, &ToleranceRow::dTolerance, &ToleranceRow::dBoundary).c_str(),
-        MeanRatio(toleranceRows, &ToleranceRow::dTolerance, &ToleranceRow::dOpenCv).c_str());
-    std::printf("| **largest** | | | | | | | %.2f | | %s |\n", dWorstBoundary,
-                dWorstOpenCv > 0 ? Format("%.2f", dWorstOpenCv).c_str() : "-");
+    if (!PrintToleranceTable(bench, shapes, bQuick))
+        return 1;
 
     const std::vector<int> scales =
         bQuick ? std::vector<int>{256, 512, 1024} : std::vector<int>{512, 1024, 2048, 4096};
