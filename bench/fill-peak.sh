@@ -1,8 +1,10 @@
 #!/bin/bash
 # The peak resident size of brimlo-fill against the size of the picture it fills (its pixel
-# rows): square black pictures at 8 and 32 bits, filled once with red (every pixel painted) and
-# once with black (nothing to fill). "above" is the peak less the program's own (its peak on a
-# 1 x 1 picture), in pictures. A measurement, not a test: it prints a table, checks nothing.
+# rows): square black pictures at 8 and 32 bits, filled once with red (every pixel painted),
+# once with red through a checker mask (tracking mode: the fill also keeps one bit per pixel
+# and its records) and once with black (nothing to fill). "above" is the peak less the
+# program's own (its peak on a 1 x 1 picture), in pictures. A measurement, not a test: it
+# prints a table, checks nothing.
 #
 #   bench/fill-peak.sh [BRIMLO_FILL [SIDE...]]   (default build/tools/brimlo-fill 1024 4096)
 #
@@ -44,10 +46,12 @@ make_picture() {
     } >"$path"
 }
 
-# The peak in KiB of one fill of the picture with the colour.
+# The peak in KiB of one fill of the picture with the colour (further arguments: more options).
 peak() {
-    /usr/bin/time -f %M "$tool" "$1" "$work/out.bmp" --seed 0,0 --color "$2" -q 2>&1 >/dev/null |
-        tail -1
+    local picture=$1 color=$2
+    shift 2
+    /usr/bin/time -f %M "$tool" "$picture" "$work/out.bmp" --seed 0,0 --color "$color" "$@" -q \
+        2>&1 >/dev/null | tail -1
 }
 
 make_picture "$work/in.bmp" 1 8
@@ -58,8 +62,10 @@ for side in "${sides[@]}"; do
     for bits in 8 32; do
         make_picture "$work/in.bmp" "$side" "$bits"
         picture=$(((side * bits + 31) / 32 * 4 * side))
-        for fill in paints:FF0000 nothing:000000; do
-            kib=$(peak "$work/in.bmp" "${fill#*:}")
+        for fill in paints:FF0000 masked:FF0000 nothing:000000; do
+            mask=()
+            [ "${fill%%:*}" = masked ] && mask=(--mask AA55AA55AA55AA55)
+            kib=$(peak "$work/in.bmp" "${fill#*:}" "${mask[@]}")
             awk -v side="$side" -v bits="$bits" -v fill="${fill%%:*}" -v picture="$picture" \
                 -v kib="$kib" -v base="$base" 'BEGIN {
                     printf "%-6s %-6s %-9s %8.1f MiB %8.1f MiB %7.2f\n", side, bits, fill,
