@@ -7,7 +7,7 @@
 
 #include "platform/win32/PixelFormat.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 
@@ -18,11 +18,25 @@ constexpr DWORD kNoValue = 0xFFFFFFFF;
 // The bits, one per pixel, of the pixels whose channel bytes all lie in their bounds, for the
 // 16 bytes at p: four 32-bit pixels (the fourth byte's span is 255, so it always passes), or at
 // 24 bits five pixels after nLead bytes of no interest (whose span is 255 too).
+// The bytes at p by how far each lies above its bound (0: in it).
+__m128i Over(const BYTE* p, __m128i low, __m128i span)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return _mm_subs_epu8(_mm_sub_epi8(bytes, low), span);
+}
+
+// Whether every byte of over that nMask names lies in its bound: a group the scan passes.
+bool NoneOver(__m128i over, unsigned nMask)
+{
+    const auto nZero =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())));
+    return (nZero & nMask) == nMask;
+}
+
 template <int nBytes, int nLead = 0>
 unsigned NearBits(const BYTE* p, __m128i low, __m128i span)
 {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i over = _mm_subs_epu8(_mm_sub_epi8(bytes, low), span);
+    const __m128i over = Over(p, low, span);
     const unsigned nZero =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128()))) >>
         nLead;
@@ -44,6 +58,40 @@ void Fill24(BYTE (&bytes)[16], const BYTE (&channel)[3], BYTE bFree, bool bFreeF
     for (int k = 0; k < 15; ++k)
         bytes[nFirst + k] = channel[2 - k % 3]; // blue, green, red in memory
     bytes[bFreeFirst ? 0 : 15] = bFree;
+}
+
+// The bits, one per pixel, of the 16 pixels at p (8 bits) that are inside, by two byte
+// shuffles of the answer tables and one of the bit each high nibble selects.
+[[gnu::target("ssse3")]] unsigned InsideBits8(const BYTE* p, const BYTE* pLow, const BYTE* pHigh)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i lo = _mm_and_si128(v, nibble);
+    const __m128i hi = _mm_and_si128(_mm_srli_epi16(v, 4), nibble);
+    const __m128i low =
+        _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(pLow)), lo);
+    const __m128i high =
+        _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(pHigh)), lo);
+    const __m128i bit = _mm_shuffle_epi8(
+        _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128), hi);
+    const __m128i upper = _mm_cmpgt_epi8(hi, _mm_set1_epi8(7));
+    const __m128i answers = _mm_or_si128(_mm_andnot_si128(upper, low), _mm_and_si128(upper, high));
+    const __m128i outside = _mm_cmpeq_epi8(_mm_and_si128(answers, bit), _mm_setzero_si128());
+    return ~static_cast<unsigned>(_mm_movemask_epi8(outside)) & 0xFFFF;
+}
+
+// The same for the 32 pixels of the 16 bytes at p (4 bits), pixel 0 in the first byte's high
+// nibble.
+[[gnu::target("ssse3")]] unsigned InsideBits4(const BYTE* p, const BYTE* pTable)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i table = _mm_load_si128(reinterpret_cast<const __m128i*>(pTable));
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i first = _mm_shuffle_epi8(table, _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
+    const __m128i second = _mm_shuffle_epi8(table, _mm_and_si128(v, nibble));
+    const auto nLow = static_cast<unsigned>(_mm_movemask_epi8(_mm_unpacklo_epi8(first, second)));
+    const auto nHigh = static_cast<unsigned>(_mm_movemask_epi8(_mm_unpackhi_epi8(first, second)));
+    return (nLow & 0xFFFF) | (nHigh << 16);
 }
 
 } // namespace
@@ -70,6 +118,15 @@ void CRegionTest::Prepare(const CDibData& dib, COLORREF crReference, int nTolera
             nInside += m_inside[i];
         }
         m_layout = wBits == 8 ? Layout::bytes8 : Layout::indices;
+        m_bShuffle = (wBits == 8 || wBits == 4) && __builtin_cpu_supports("ssse3");
+        for (DWORD i = 0; i < 16; ++i) {
+            m_shuffle4[i] = m_inside[i] ? 0xFF : 0;
+            m_shuffleLow[i] = m_shuffleHigh[i] = 0;
+            for (DWORD h = 0; h < 8 && wBits == 8; ++h) {
+                m_shuffleLow[i] |= static_cast<BYTE>(m_inside[16 * h + i] << h);
+                m_shuffleHigh[i] |= static_cast<BYTE>(m_inside[16 * (h + 8) + i] << h);
+            }
+        }
         if (nInside == 0 || nInside == nIndices) {
             m_layout = Layout::uniform;
             m_bUniformInside = nInside != 0;
@@ -95,6 +152,28 @@ void CRegionTest::Prepare(const CDibData& dib, COLORREF crReference, int nTolera
     else
         m_layout = Layout::masks;
     m_bAllOnesInside = IsNear(255, 255, 255) != bInvert;
+    // At 16 bits, when every channel's bits widen to a byte without loss of their top bits, a
+    // channel byte lies in [low, high] exactly when its masked bits lie in the bounds of the
+    // field values whose bytes do.
+    m_bFields16 = wBits == 16;
+    for (int i = 0; i < 3 && m_bFields16; ++i) {
+        const DWORD dwMask = dib.m_dwMask[i];
+        const unsigned nShift = dib.GetChannelShift(i), nLoss = dib.GetChannelLoss(i);
+        if (dwMask == 0 || dwMask > 0xFFFF || nShift >= 16 || nLoss >= 8 ||
+            ((dwMask >> nShift) << nLoss) > 0xFF) {
+            m_bFields16 = false;
+            break;
+        }
+        const DWORD dwStep = DWORD{1} << nLoss;
+        const DWORD dwFirst = (m_low[i] + dwStep - 1) / dwStep;
+        const DWORD dwLast = (DWORD{m_low[i]} + m_span[i]) / dwStep;
+        if (dwFirst > dwLast) {
+            m_bFields16 = false;
+            break;
+        }
+        m_fieldLow16[i] = static_cast<WORD>(dwFirst << nShift);
+        m_fieldSpan16[i] = static_cast<WORD>((((dwLast + 1) << nShift) - 1) - (dwFirst << nShift));
+    }
 }
 
 bool CRegionTest::IsInside(DWORD dwValue) const
@@ -156,6 +235,25 @@ int CRegionTest::Scan(int x, int y, int nBound, bool bInside) const
     }
     case Layout::indices: {
         const unsigned nBits = m_pDib->GetBitCount();
+        // At 4 bits 32 pixels per step from an even column (right) or up to an odd one (left).
+        const auto insideStops = [&](unsigned nInsideBits, unsigned nAll) {
+            return bInside ? ~nInsideBits & nAll : nInsideBits;
+        };
+        if (nBits == 4 && m_bShuffle) {
+            if (!beyond(x) && (x & 1) == (bRight ? 1 : 0)) {
+                if (m_inside[ReadPixelValue(pRow, static_cast<std::size_t>(x), 4)] != bInside)
+                    return x;
+                x += nStep;
+            }
+            for (; bRight ? x + 31 <= nBound : x - 31 >= nBound; x += 32 * nStep) {
+                const int nFirst = bRight ? x : x - 31;
+                const unsigned nStop = insideStops(
+                    InsideBits4(pRow + static_cast<std::size_t>(nFirst) / 2, m_shuffle4),
+                    0xFFFFFFFF);
+                if (nStop != 0)
+                    return bRight ? x + __builtin_ctz(nStop) : x - 31 + (31 - __builtin_clz(nStop));
+            }
+        }
         return walk([&](int n) {
             return m_inside[ReadPixelValue(pRow, static_cast<std::size_t>(n), nBits)];
         });
@@ -170,6 +268,15 @@ int CRegionTest::Scan(int x, int y, int nBound, bool bInside) const
             }
             return bInside ? !bAll : bAny;
         };
+        if (m_bShuffle) {
+            for (; bRight ? x + 15 <= nBound : x - 15 >= nBound; x += 16 * nStep) {
+                const unsigned nInsideBits =
+                    InsideBits8(pRow + x + (bRight ? 0 : -15), m_shuffleLow, m_shuffleHigh);
+                const unsigned nStop = bInside ? ~nInsideBits & 0xFFFF : nInsideBits;
+                if (nStop != 0)
+                    return bRight ? x + __builtin_ctz(nStop) : x - 15 + (31 - __builtin_clz(nStop));
+            }
+        }
         for (; bRight ? x + 7 <= nBound : x - 7 >= nBound; x += 8 * nStep) {
             if (groupStops(pRow + x + (bRight ? 0 : -7)))
                 break;
@@ -185,6 +292,9 @@ int CRegionTest::Scan(int x, int y, int nBound, bool bInside) const
             _mm_load_si128(reinterpret_cast<const __m128i*>(m_span24[bRight ? 0 : 1]));
         if constexpr (bRight) {
             for (; x + 5 <= nBound; x += 5) {
+                if (bNear &&
+                    NoneOver(Over(pRow + 3 * static_cast<std::size_t>(x), low, span), 0x7FFF))
+                    continue;
                 const unsigned nStop =
                     stops(NearBits<3>(pRow + 3 * static_cast<std::size_t>(x), low, span), 0x1F);
                 if (nStop != 0)
@@ -192,6 +302,10 @@ int CRegionTest::Scan(int x, int y, int nBound, bool bInside) const
             }
         } else {
             for (; x - 5 >= nBound; x -= 5) {
+                if (bNear &&
+                    NoneOver(Over(pRow + 3 * static_cast<std::size_t>(x - 4) - 1, low, span),
+                             0xFFFE))
+                    continue;
                 const unsigned nStop =
                     stops(NearBits<3, 1>(pRow + 3 * static_cast<std::size_t>(x - 4) - 1, low, span),
                           0x1F);
@@ -210,6 +324,9 @@ int CRegionTest::Scan(int x, int y, int nBound, bool bInside) const
         const int nOffset = bRight ? 0 : -7;
         for (; bRight ? x + 7 <= nBound : x - 7 >= nBound; x += 8 * nStep) {
             const BYTE* p = pRow + 4 * static_cast<std::size_t>(x + nOffset);
+            if (bNear &&
+                NoneOver(_mm_or_si128(Over(p, low, span), Over(p + 16, low, span)), 0xFFFF))
+                continue;
             const unsigned nStop = stops(NearBits<4>(p, low, span), 0xF) |
                                    stops(NearBits<4>(p + 16, low, span), 0xF) << 4;
             if (nStop != 0)
@@ -220,34 +337,32 @@ int CRegionTest::Scan(int x, int y, int nBound, bool bInside) const
     case Layout::masks: break;
     }
     const unsigned nBits = m_pDib->GetBitCount();
-    if (nBits == 16) {
-        // Eight pixels per step, each channel taken out of its mask as ChannelToByte does.
-        const CDibData& dib = *m_pDib;
-        __m128i masks[3], lows[3], spans[3], shifts[3], losses[3];
+    if (nBits == 16 && m_bFields16) {
+        // Eight pixels per step: each channel's masked bits against their bounds.
+        __m128i masks[3], lows[3], spans[3];
         for (int i = 0; i < 3; ++i) {
-            masks[i] = _mm_set1_epi16(static_cast<short>(dib.m_dwMask[i]));
-            lows[i] = _mm_set1_epi16(m_low[i]);
-            spans[i] = _mm_set1_epi16(m_span[i]);
-            shifts[i] = _mm_cvtsi32_si128(dib.GetChannelShift(i));
-            losses[i] = _mm_cvtsi32_si128(dib.GetChannelLoss(i));
+            masks[i] = _mm_set1_epi16(static_cast<short>(m_pDib->m_dwMask[i]));
+            lows[i] = _mm_set1_epi16(static_cast<short>(m_fieldLow16[i]));
+            spans[i] = _mm_set1_epi16(static_cast<short>(m_fieldSpan16[i]));
         }
-        const __m128i byteBits = _mm_set1_epi16(0xFF);
-        const auto nearBits = [&](const BYTE* p) {
+        const auto overOf = [&](const BYTE* p) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            __m128i near = _mm_cmpeq_epi16(v, v);
-            for (int i = 0; i < 3; ++i) {
-                const __m128i channel = _mm_and_si128(
-                    _mm_sll_epi16(_mm_srl_epi16(_mm_and_si128(v, masks[i]), shifts[i]), losses[i]),
-                    byteBits);
-                const __m128i distance = _mm_and_si128(_mm_sub_epi16(channel, lows[i]), byteBits);
-                near = _mm_and_si128(
-                    near, _mm_cmpeq_epi16(_mm_subs_epu16(distance, spans[i]), _mm_setzero_si128()));
-            }
+            __m128i over = _mm_setzero_si128();
+            for (int i = 0; i < 3; ++i)
+                over = _mm_or_si128(
+                    over,
+                    _mm_subs_epu16(_mm_sub_epi16(_mm_and_si128(v, masks[i]), lows[i]), spans[i]));
+            return over;
+        };
+        const auto nearBits = [&](const BYTE* p) {
+            const __m128i near = _mm_cmpeq_epi16(overOf(p), _mm_setzero_si128());
             return static_cast<unsigned>(
                 _mm_movemask_epi8(_mm_packs_epi16(near, _mm_setzero_si128())));
         };
         if constexpr (bRight) {
             for (; x + 7 <= nBound; x += 8) {
+                if (bNear && NoneOver(overOf(pRow + 2 * static_cast<std::size_t>(x)), 0xFFFF))
+                    continue;
                 const unsigned nStop =
                     stops(nearBits(pRow + 2 * static_cast<std::size_t>(x)), 0xFF);
                 if (nStop != 0)
@@ -255,6 +370,8 @@ int CRegionTest::Scan(int x, int y, int nBound, bool bInside) const
             }
         } else {
             for (; x - 7 >= nBound; x -= 8) {
+                if (bNear && NoneOver(overOf(pRow + 2 * static_cast<std::size_t>(x - 7)), 0xFFFF))
+                    continue;
                 const unsigned nStop =
                     stops(nearBits(pRow + 2 * static_cast<std::size_t>(x - 7)), 0xFF);
                 if (nStop != 0)

@@ -46,6 +46,17 @@ private:
     BYTE m_low[3] = {0, 0, 0};     // red, green, blue: the least channel value inside
     BYTE m_span[3] = {0, 0, 0};    // and how far above it the channel may lie
     bool m_inside[256] = {};       // palette depths: the answer for each index
+    // Where the processor has SSSE3, the answers as byte-shuffle tables: at 4 bits 0xFF for each
+    // inside index; at 8 bits, for low nibble l, bit h of m_shuffleLow[l] (m_shuffleHigh[l]) is
+    // the answer of index 16 h + l (16 (h + 8) + l).
+    // 16 bits: whether a channel's masked bits can be compared directly, and their bounds.
+    bool m_bFields16 = false;
+    WORD m_fieldLow16[3] = {0, 0, 0};
+    WORD m_fieldSpan16[3] = {0, 0, 0};
+    bool m_bShuffle = false;
+    alignas(16) BYTE m_shuffle4[16] = {};
+    alignas(16) BYTE m_shuffleLow[16] = {};
+    alignas(16) BYTE m_shuffleHigh[16] = {};
     // 24 bits: the bounds of five pixels' bytes in a 16-byte group, the byte of no interest
     // last (right scans, [0]) or first (left scans, [1]), with the span 255.
     alignas(16) BYTE m_low24[2][16] = {};

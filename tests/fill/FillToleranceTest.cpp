@@ -187,7 +187,8 @@ SCase RandomCase(std::mt19937& rng, const SFormat& format, const CDibData& dib)
     SCase c;
     c.wBits = format.wBits;
     c.pMasks = format.pMasks;
-    const int w = 1 + int(rng() % 20), h = 1 + int(rng() % 16);
+    // Now and then wide enough for the scans' widest steps (32 pixels at 4 bits).
+    const int w = 1 + int(rng() % (rng() % 4 == 0 ? 90 : 20)), h = 1 + int(rng() % 16);
     c.grid = GradientPicture(rng, dib, w, h);
     c.x = int(rng() % unsigned(w));
     c.y = int(rng() % unsigned(h));
