@@ -94,6 +94,47 @@ void Fill24(BYTE (&bytes)[16], const BYTE (&channel)[3], BYTE bFree, bool bFreeF
     return (nLow & 0xFFFF) | (nHigh << 16);
 }
 
+// Where the processor has AVX2, whether all 32 pixels at p (8 bits) answer bInside, by the
+// byte shuffles of InsideBits8 on both halves of a 32-byte register.
+[[gnu::target("avx2")]] bool AllAnswer8Avx2(const BYTE* p, const BYTE* pLow, const BYTE* pHigh,
+                                            bool bInside)
+{
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i lo = _mm256_and_si256(v, nibble);
+    const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
+    const __m256i low = _mm256_shuffle_epi8(
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(pLow))), lo);
+    const __m256i high = _mm256_shuffle_epi8(
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(pHigh))), lo);
+    const __m256i bit =
+        _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_setr_epi8(
+                                1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128)),
+                            hi);
+    const __m256i upper = _mm256_cmpgt_epi8(hi, _mm256_set1_epi8(7));
+    const __m256i answers = _mm256_blendv_epi8(low, high, upper);
+    const __m256i outside =
+        _mm256_cmpeq_epi8(_mm256_and_si256(answers, bit), _mm256_setzero_si256());
+    return static_cast<unsigned>(_mm256_movemask_epi8(outside)) == (bInside ? 0u : 0xFFFFFFFFu);
+}
+
+// Where the processor has AVX2, whether every channel of the 16 pixels at p (16 bits) lies in
+// its bounds (masks, lows and spans as in the SSE2 scan).
+[[gnu::target("avx2")]] bool AllNear16Avx2(const BYTE* p, const WORD* pMasks, const WORD* pLows,
+                                           const WORD* pSpans)
+{
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    __m256i over = _mm256_setzero_si256();
+    for (int i = 0; i < 3; ++i) {
+        const __m256i field = _mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(pMasks[i])));
+        over = _mm256_or_si256(
+            over, _mm256_subs_epu16(
+                      _mm256_sub_epi16(field, _mm256_set1_epi16(static_cast<short>(pLows[i]))),
+                      _mm256_set1_epi16(static_cast<short>(pSpans[i]))));
+    }
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi8(over, _mm256_setzero_si256())) == -1;
+}
+
 } // namespace
 
 void CRegionTest::Prepare(const CDibData& dib, COLORREF crReference, int nTolerance, bool bInvert)
@@ -119,6 +160,7 @@ void CRegionTest::Prepare(const CDibData& dib, COLORREF crReference, int nTolera
         }
         m_layout = wBits == 8 ? Layout::bytes8 : Layout::indices;
         m_bShuffle = (wBits == 8 || wBits == 4) && __builtin_cpu_supports("ssse3");
+        m_bAvx2 = wBits == 8 && __builtin_cpu_supports("avx2");
         for (DWORD i = 0; i < 16; ++i) {
             m_shuffle4[i] = m_inside[i] ? 0xFF : 0;
             m_shuffleLow[i] = m_shuffleHigh[i] = 0;
@@ -156,6 +198,7 @@ void CRegionTest::Prepare(const CDibData& dib, COLORREF crReference, int nTolera
     // channel byte lies in [low, high] exactly when its masked bits lie in the bounds of the
     // field values whose bytes do.
     m_bFields16 = wBits == 16;
+    m_bAvx2 = wBits == 16 && __builtin_cpu_supports("avx2");
     for (int i = 0; i < 3 && m_bFields16; ++i) {
         const DWORD dwMask = dib.m_dwMask[i];
         const unsigned nShift = dib.GetChannelShift(i), nLoss = dib.GetChannelLoss(i);
@@ -268,6 +311,16 @@ int CRegionTest::Scan(int x, int y, int nBound, bool bInside) const
             }
             return bInside ? !bAll : bAny;
         };
+        if (m_bAvx2) {
+            // 32 pixels per step while they all answer bInside; the step that does not is
+            // looked into below.
+            while (bRight ? x + 31 <= nBound : x - 31 >= nBound) {
+                if (!AllAnswer8Avx2(pRow + x + (bRight ? 0 : -31), m_shuffleLow, m_shuffleHigh,
+                                    bInside))
+                    break;
+                x += 32 * nStep;
+            }
+        }
         if (m_bShuffle) {
             for (; bRight ? x + 15 <= nBound : x - 15 >= nBound; x += 16 * nStep) {
                 const unsigned nInsideBits =
@@ -338,6 +391,17 @@ int CRegionTest::Scan(int x, int y, int nBound, bool bInside) const
     }
     const unsigned nBits = m_pDib->GetBitCount();
     if (nBits == 16 && m_bFields16) {
+        if (m_bAvx2 && bNear) {
+            WORD masks16[3];
+            for (int i = 0; i < 3; ++i)
+                masks16[i] = static_cast<WORD>(m_pDib->m_dwMask[i]);
+            while (bRight ? x + 15 <= nBound : x - 15 >= nBound) {
+                if (!AllNear16Avx2(pRow + 2 * static_cast<std::size_t>(x + (bRight ? 0 : -15)),
+                                   masks16, m_fieldLow16, m_fieldSpan16))
+                    break;
+                x += 16 * nStep;
+            }
+        }
         // Eight pixels per step: each channel's masked bits against their bounds.
         __m128i masks[3], lows[3], spans[3];
         for (int i = 0; i < 3; ++i) {

@@ -54,6 +54,7 @@ private:
     WORD m_fieldLow16[3] = {0, 0, 0};
     WORD m_fieldSpan16[3] = {0, 0, 0};
     bool m_bShuffle = false;
+    bool m_bAvx2 = false; // 8 and 16 bits: passing groups of 32 or 16 pixels are skipped with AVX2
     alignas(16) BYTE m_shuffle4[16] = {};
     alignas(16) BYTE m_shuffleLow[16] = {};
     alignas(16) BYTE m_shuffleHigh[16] = {};
