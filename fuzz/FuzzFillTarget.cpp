@@ -69,17 +69,37 @@ std::vector<DWORD> Pixels(const CDibData& dib)
     return pixels;
 }
 
-// The 4-connected region of (x, y) within the limits: pixels equal to the region value, or,
-// in a boundary fill, pixels that differ from it.
+// What makes a pixel part of the region: with tolerance 0 its value equals the region value
+// (in a boundary fill: differs from it); with a tolerance its colour lies within it of the
+// region value's colour in each channel (in a boundary fill: does not).
+struct SRegionRule {
+    const CDibData* pDib;
+    DWORD dwValue;
+    bool bBoundary;
+    int nTolerance;
+    bool bEight;
+
+    bool IsInside(DWORD v) const
+    {
+        if (nTolerance == 0)
+            return bBoundary ? v != dwValue : v == dwValue;
+        const COLORREF a = pDib->ValueToColor(v), b = pDib->ValueToColor(dwValue);
+        const bool bNear = std::abs(int{GetRValue(a)} - int{GetRValue(b)}) <= nTolerance &&
+                           std::abs(int{GetGValue(a)} - int{GetGValue(b)}) <= nTolerance &&
+                           std::abs(int{GetBValue(a)} - int{GetBValue(b)}) <= nTolerance;
+        return bNear != bBoundary;
+    }
+};
+
+// The 4- or 8-connected region of (x, y) within the limits under the rule.
 std::vector<bool> ModelRegion(const std::vector<DWORD>& pixels, int nWidth, const RECT& limits,
-                              int x0, int y0, DWORD dwValue, bool bBoundary)
+                              int x0, int y0, const SRegionRule& rule)
 {
     std::vector<bool> region(pixels.size(), false);
     const auto inside = [&](int x, int y) {
         if (x < limits.left || x > limits.right || y < limits.top || y > limits.bottom)
             return false;
-        const DWORD v = pixels[static_cast<std::size_t>(y) * nWidth + x];
-        return bBoundary ? v != dwValue : v == dwValue;
+        return rule.IsInside(pixels[static_cast<std::size_t>(y) * nWidth + x]);
     };
     std::deque<std::pair<int, int>> queue;
     if (inside(x0, y0)) {
@@ -89,8 +109,8 @@ std::vector<bool> ModelRegion(const std::vector<DWORD>& pixels, int nWidth, cons
     while (!queue.empty()) {
         const auto [x, y] = queue.front();
         queue.pop_front();
-        const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
-        for (int i = 0; i < 4; ++i) {
+        const int dx[8] = {1, -1, 0, 0, 1, 1, -1, -1}, dy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+        for (int i = 0; i < (rule.bEight ? 8 : 4); ++i) {
             const int nx = x + dx[i], ny = y + dy[i];
             if (!inside(nx, ny) || region[static_cast<std::size_t>(ny) * nWidth + nx])
                 continue;
@@ -125,6 +145,10 @@ std::string RunFill(CFuzzInput& input)
         }
         if ((flags & 1) != 0)
             engine.SetMask(mask);
+        const bool bEight = (flags & 32) != 0;
+        const int nTolerance = (flags & 64) != 0 ? input.Byte() : 0;
+        engine.SetConnectivity(bEight ? 8 : 4);
+        engine.SetTolerance(nTolerance);
         // A pattern tile of up to 4 x 4 pixels at 24 bits, one colour of which may be clear.
         const int nTileWidth = 1 + static_cast<int>(input.Below(4));
         const int nTileHeight = 1 + static_cast<int>(input.Below(4));
@@ -183,8 +207,8 @@ std::string RunFill(CFuzzInput& input)
                               std::min<LONG>(limits.bottom, nHeight - 1)};
         const DWORD dwRegion = bBoundary ? dib.ColorToValue(crBorder)
                                          : before[static_cast<std::size_t>(y) * nWidth + x];
-        const std::vector<bool> region =
-            ModelRegion(before, nWidth, clipped, x, y, dwRegion, bBoundary);
+        const SRegionRule rule{&dib, dwRegion, bBoundary, nTolerance, bEight};
+        const std::vector<bool> region = ModelRegion(before, nWidth, clipped, x, y, rule);
         const DWORD dwFill = dib.StoredValue(dib.ColorToValue(crFill));
         for (int py = 0; py < nHeight; ++py) {
             for (int px = 0; px < nWidth; ++px) {
