@@ -9,6 +9,9 @@
 namespace {
 
 constexpr DWORD kNoValue = 0xFFFFFFFF;
+// Tracking mode: a pending list that grows to this length is searched through CSortedPending
+// if it is sorted then; the trees wait for CPendingIndex::kBuildAt, as they cost more to keep.
+constexpr DWORD kSortedAt = 40;
 
 void* CallocBlock(void*, std::size_t nBytes) { return std::calloc(1, nBytes); }
 void FreeBlock(void*, void* pBlock) { std::free(pBlock); }
@@ -519,7 +522,7 @@ void CBrimlo::LinkOrdered(LineSegment* p)
         index.Insert(p, pAt, m_pLineStack);
     else if (sorted.IsBuilt())
         sorted.Insert(p);
-    else if (m_nStackSize + 1 >= CPendingIndex::kBuildAt)
+    else if (m_nStackSize + 1 >= CPendingIndex::kBuildAt || m_nStackSize + 1 == kSortedAt)
         BuildIndex();
 }
 
@@ -527,7 +530,8 @@ void CBrimlo::BuildIndex()
 {
     if (CSortedPending::IsSorted(m_pLineStack) && m_pRun->m_sorted.Build(m_pLineStack))
         return;
-    m_pRun->m_pending.Build(m_pLineStack);
+    if (m_nStackSize + 1 >= CPendingIndex::kBuildAt)
+        m_pRun->m_pending.Build(m_pLineStack);
 }
 
 void CBrimlo::RaiseX1(LineSegment* p, int x1)
@@ -536,8 +540,10 @@ void CBrimlo::RaiseX1(LineSegment* p, int x1)
     if (m_pRun->m_pending.IsBuilt()) {
         m_pRun->m_pending.UpdateX1(p);
     } else if (m_pRun->m_sorted.IsBuilt() && !CSortedPending::StaysSorted(p)) {
+        // Unsorted, a list too short for the trees is walked.
         m_pRun->m_sorted.Drop(m_pLineStack);
-        m_pRun->m_pending.Build(m_pLineStack);
+        if (m_nStackSize >= CPendingIndex::kBuildAt)
+            m_pRun->m_pending.Build(m_pLineStack);
     }
 }
 

@@ -175,7 +175,8 @@ private:
     // x1 >= p->x1, or last.
     void LinkOrdered(LineSegment* p);
     // Tracking mode, a list grown long: searches it through CSortedPending while it is sorted,
-    // else through CPendingIndex (neither when memory cannot be had).
+    // else, from CPendingIndex::kBuildAt records on, through CPendingIndex (neither when memory
+    // cannot be had).
     void BuildIndex();
     // Tracking mode: raises a pending record's x1 in place; a list that this leaves unsorted
     // goes from CSortedPending to CPendingIndex.
