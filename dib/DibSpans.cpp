@@ -312,6 +312,18 @@ int ScanWindows(const BYTE* pRow, uint64_t qwPattern, int nFirst, int nLast)
     }
 }
 
+// Sixteen 24-bit pixels of the value, low byte first: eight pixels' bytes (24, the period of
+// three-byte pixels in 8-byte words) from three words, twice.
+void Repeat24(DWORD dwValue, BYTE (&bytes)[48])
+{
+    const uint64_t v = dwValue & 0xFFFFFFu;
+    const uint64_t aqwPattern[3] = {ToLittleEndian(v | v << 24 | v << 48),
+                                    ToLittleEndian(v >> 16 | v << 8 | v << 32 | v << 56),
+                                    ToLittleEndian(v >> 8 | v << 16 | v << 40)};
+    std::memcpy(bytes, aqwPattern, sizeof aqwPattern);
+    std::memcpy(bytes + sizeof aqwPattern, aqwPattern, sizeof aqwPattern);
+}
+
 // 24-bit pixels sixteen (48 bytes) at a time while they lie between x and nBound, compared in
 // three 16-byte steps, then one by one. No pixel holds a value above 0xFFFFFF.
 template <bool bRight, bool bEqual>
@@ -319,12 +331,27 @@ int Scan24(const BYTE* pRow, DWORD dwValue, int x, int nBound)
 {
     if (dwValue > 0xFFFFFF)
         return bEqual ? x : -1;
-    BYTE block[48];
-    for (std::size_t i = 0; i < sizeof block; i += 3) {
-        block[i] = static_cast<BYTE>(dwValue);
-        block[i + 1] = static_cast<BYTE>(dwValue >> 8);
-        block[i + 2] = static_cast<BYTE>(dwValue >> 16);
+    const auto stopsAt = [pRow, dwValue](int i) {
+        return (PixelAt<24>(pRow, i) == dwValue) != bEqual;
+    };
+    // A few pixels one by one first: they cost less than the blocks' setup.
+    int i = x;
+    for (int nDirect = 0; nDirect < 6; ++nDirect) {
+        if (stopsAt(i))
+            return i;
+        if (i == nBound)
+            return -1;
+        i += bRight ? 1 : -1;
     }
+    if (bRight ? nBound - i < 15 : i - nBound < 15) {
+        for (; bRight ? i <= nBound : i >= nBound; bRight ? ++i : --i) {
+            if (stopsAt(i))
+                return i;
+        }
+        return -1;
+    }
+    BYTE block[48];
+    Repeat24(dwValue, block);
     const __m128i blocks[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)),
                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16)),
                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 32))};
@@ -349,7 +376,6 @@ int Scan24(const BYTE* pRow, DWORD dwValue, int x, int nBound)
         const uint64_t qwEqual = qwSame & (qwSame >> 1) & (qwSame >> 2) & kPixelStarts;
         return bEqual ? qwEqual ^ kPixelStarts : qwEqual;
     };
-    int i = x;
     if constexpr (bRight) {
         for (; nBound - i >= 15; i += 16) {
             if (const uint64_t qwStops = stops(i))
@@ -362,7 +388,7 @@ int Scan24(const BYTE* pRow, DWORD dwValue, int x, int nBound)
         }
     }
     for (; bRight ? i <= nBound : i >= nBound; bRight ? ++i : --i) {
-        if ((PixelAt<24>(pRow, i) == dwValue) != bEqual)
+        if (stopsAt(i))
             return i;
     }
     return -1;
@@ -374,6 +400,17 @@ int Scan24(const BYTE* pRow, DWORD dwValue, int x, int nBound)
 template <unsigned kBits, bool bRight, bool bEqual>
 [[gnu::noinline]] int ScanLong(const BYTE* pRow, DWORD dwPixel, int x, int nBound)
 {
+    // At 8, 16 and 32 bits the next few pixels cost less one by one than a window's setup (a
+    // window holds only 8 to 2 of them); at 1 to 4 bits one window holds 16 to 64.
+    if constexpr (kBits == 8 || kBits == 16 || kBits == 32) {
+        for (int nDirect = 0; nDirect < 6; ++nDirect) {
+            if ((PixelAt<kBits>(pRow, x) == dwPixel) != bEqual)
+                return x;
+            if (x == nBound)
+                return -1;
+            x += bRight ? 1 : -1;
+        }
+    }
     if constexpr (kBits == 24)
         return Scan24<bRight, bEqual>(pRow, dwPixel, x, nBound);
     else
@@ -492,22 +529,13 @@ void CRowSpans<kBits>::FillSpan(BYTE* pRow, std::size_t n1, std::size_t n2, DWOR
     if constexpr (kBits < 8) {
         FillSubByteSpan<kBits>(pRow, n1, n2, dwValue);
     } else if constexpr (kBits == 24) {
-        // Eight pixels' bytes (24, the period of three-byte pixels in 8-byte words), stored 48
-        // at a time in long runs, then 24, 12, 6 and 3 from their start, so a short run costs a
-        // few stores.
-        const uint64_t v = dwValue & 0xFFFFFFu;
-        const uint64_t aqwPattern[3] = {ToLittleEndian(v | v << 24 | v << 48),
-                                        ToLittleEndian(v >> 16 | v << 8 | v << 32 | v << 56),
-                                        ToLittleEndian(v >> 8 | v << 16 | v << 40)};
-        BYTE pattern[24];
-        std::memcpy(pattern, aqwPattern, sizeof pattern);
+        // Sixteen pixels' bytes, stored 48 at a time in long runs, then 24, 12, 6 and 3 from
+        // their start, so a short run costs a few stores.
+        BYTE wide[48];
+        Repeat24(dwValue, wide);
         BYTE* p = pRow + 3 * n1;
         std::size_t nBytes = 3 * nCount;
-        if (nBytes >= 2 * sizeof pattern) {
-            // Sixteen pixels (48 bytes) in three 16-byte stores.
-            BYTE wide[2 * sizeof pattern];
-            std::memcpy(wide, pattern, sizeof pattern);
-            std::memcpy(wide + sizeof pattern, pattern, sizeof pattern);
+        if (nBytes >= sizeof wide) {
             const __m128i pieces[3] = {
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(wide)),
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(wide + 16)),
@@ -517,20 +545,15 @@ void CRowSpans<kBits>::FillSpan(BYTE* pRow, std::size_t n1, std::size_t n2, DWOR
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * k), pieces[k]);
             }
         }
-        for (; nBytes >= sizeof pattern; nBytes -= sizeof pattern, p += sizeof pattern)
-            std::memcpy(p, pattern, sizeof pattern);
-        if (nBytes >= 12) {
-            std::memcpy(p, pattern, 12);
-            p += 12;
-            nBytes -= 12;
-        }
-        if (nBytes >= 6) {
-            std::memcpy(p, pattern, 6);
-            p += 6;
-            nBytes -= 6;
+        for (std::size_t nPiece = 24; nPiece >= 6; nPiece /= 2) {
+            if (nBytes >= nPiece) {
+                std::memcpy(p, wide, nPiece);
+                p += nPiece;
+                nBytes -= nPiece;
+            }
         }
         if (nBytes != 0)
-            std::memcpy(p, pattern, 3);
+            std::memcpy(p, wide, 3);
     } else {
         // Long 8-bit runs go to memset; every other run is stored a pattern word at a time.
         constexpr std::size_t nPixelBytes = kBits / 8;
