@@ -1,6 +1,7 @@
 // CBrimlo: the fill itself and the segment records.
 #include "fill/Brimlo.h"
 
+#include "dib/RowSpans.h"
 #include "fill/FillRun.h"
 
 #include <algorithm>
@@ -15,6 +16,29 @@ constexpr DWORD kSortedAt = 40;
 
 void* CallocBlock(void*, std::size_t nBytes) { return std::calloc(1, nBytes); }
 void FreeBlock(void*, void* pBlock) { std::free(pBlock); }
+
+// An exact solid fill's scan of a row at the picture's depth: the first pixel that differs from
+// (bEqual) or equals the region value, from x towards the bound, or the bound + 1 (right) or - 1
+// (left) when none does; a start beyond the bound is returned as it is. The first two pixels are
+// compared inline, where most scans of narrow regions stop; a longer run calls the row's scan.
+template <unsigned kBits, bool bRight, bool bEqual>
+inline int ScanAtDepth(const BYTE* pRow, DWORD dwRegion, int x, int nBound)
+{
+    using Spans = CRowSpans<kBits>;
+    constexpr int nStep = bRight ? 1 : -1;
+    const auto beyond = [nBound](int n) { return bRight ? n > nBound : n < nBound; };
+    for (int nDirect = 0; nDirect < 2; ++nDirect, x += nStep) {
+        if (beyond(x) ||
+            (ReadPixelValueAt<kBits>(pRow, static_cast<std::size_t>(x)) == dwRegion) != bEqual)
+            return x;
+    }
+    if (beyond(x))
+        return x;
+    constexpr auto scan = bRight ? (bEqual ? Spans::ScanRightEqual : Spans::ScanRightNotEqual)
+                                 : (bEqual ? Spans::ScanLeftEqual : Spans::ScanLeftNotEqual);
+    const int nFound = scan(pRow, dwRegion, x, nBound);
+    return nFound < 0 ? nBound + nStep : nFound;
+}
 
 } // namespace
 
@@ -192,9 +216,25 @@ void CBrimlo::SweepFrom(int x, int y)
         else if (bTolerance)
             SweepSegments<false, false, true>();
         else if (bEight)
-            SweepSegments<false, true, false>();
+            SweepAtDepth<true>();
         else
-            SweepSegments<false, false, false>();
+            SweepAtDepth<false>();
+    }
+}
+
+// An exact solid fill works at the picture's depth, its rows read and painted inline.
+template <bool bEight>
+void CBrimlo::SweepAtDepth()
+{
+    switch (m_pRun->m_pDib->GetBitCount()) {
+    case 1: SweepSegments<false, bEight, false, 1>(); break;
+    case 2: SweepSegments<false, bEight, false, 2>(); break;
+    case 4: SweepSegments<false, bEight, false, 4>(); break;
+    case 8: SweepSegments<false, bEight, false, 8>(); break;
+    case 16: SweepSegments<false, bEight, false, 16>(); break;
+    case 24: SweepSegments<false, bEight, false, 24>(); break;
+    case 32: SweepSegments<false, bEight, false, 32>(); break;
+    default: SweepSegments<false, bEight, false>(); break;
     }
 }
 
@@ -208,7 +248,7 @@ void CBrimlo::SweepFrom(int x, int y)
 // that meets a run painted already (8-connected, the widened columns reach the pixels beside a
 // segment's own) leaves it alone: its own segments search around it, and a run of region pixels
 // is handled whole or not at all, so nothing is painted twice.
-template <bool bTracking, bool bEight, bool bTolerance>
+template <bool bTracking, bool bEight, bool bTolerance, unsigned kBits>
 void CBrimlo::SweepSegments()
 {
     // Fixed for the whole fill, and held here: the calls into the picture would reload them.
@@ -238,11 +278,11 @@ void CBrimlo::SweepSegments()
             break;
 
         int n = s1;
-        int xl = ScanLeftInside<bTracking, bTolerance>(s1, line, nLeft) + 1;
+        int xl = ScanLeftInside<bTracking, bTolerance, kBits>(s1, line, nLeft) + 1;
         if (xl <= s1) {
-            const int xr = ScanRightInside<bTracking, bTolerance>(s1 + 1, line, nRight) - 1;
+            const int xr = ScanRightInside<bTracking, bTolerance, kBits>(s1 + 1, line, nRight) - 1;
             if (!bSkipHandled || !run.IsHandled(xl, xl, line)) {
-                PaintRun<bTracking>(xl, xr, line);
+                PaintRun<bTracking, kBits>(xl, xr, line);
                 if (bEight ? xl < x1 || xr > x2 : xl < x1 - 1 || xr > x2 + 1) {
                     if constexpr (bTracking)
                         PushOverhangs<bEight>(x1, x2, xl, xr, line, dy);
@@ -258,14 +298,14 @@ void CBrimlo::SweepSegments()
             n = xr + 1;
         }
         while (n < s2) {
-            xl = ScanRightOutside<bTracking, bTolerance>(n + 1, line, s2);
+            xl = ScanRightOutside<bTracking, bTolerance, kBits>(n + 1, line, s2);
             if (xl > s2)
                 break;
-            const int xr = ScanRightInside<bTracking, bTolerance>(xl + 1, line, nRight) - 1;
+            const int xr = ScanRightInside<bTracking, bTolerance, kBits>(xl + 1, line, nRight) - 1;
             n = xr + 1;
             if (bSkipHandled && run.IsHandled(xl, xl, line))
                 continue;
-            PaintRun<bTracking>(xl, xr, line);
+            PaintRun<bTracking, kBits>(xl, xr, line);
             if (xr > x2 + (bEight ? 0 : 1)) {
                 if constexpr (bTracking)
                     PushOverhangs<bEight>(x1, x2, xl, xr, line, dy);
@@ -282,12 +322,16 @@ void CBrimlo::SweepSegments()
 // Outside tracking mode the exact fill is always a same-value fill; inside it either kind. Outside it
 // the first two pixels are compared here, as the scan compares them, without its call: in narrow
 // corridors most scans stop there. The start then lies in the limits, or one column right of
-// them for the right scans, and y in the picture.
-template <bool bTracking, bool bTolerance>
+// them for the right scans, and y in the picture. At a depth known here (kBits, an exact solid
+// fill) the row is read inline and only a longer run calls the row's scan.
+template <bool bTracking, bool bTolerance, unsigned kBits>
 [[gnu::always_inline]] inline int CBrimlo::ScanLeftInside(int x, int y, int xMin) const
 {
     const CDibData& dib = *m_pRun->m_pDib;
     const DWORD dwRegion = m_pRun->m_dwRegionValue;
+    static_assert(kBits == 0 || (!bTracking && !bTolerance), "a depth only for exact solid fills");
+    if constexpr (kBits != 0)
+        return ScanAtDepth<kBits, false, true>(dib.GetRow(y), dwRegion, x, xMin);
     if constexpr (bTolerance)
         return m_pRun->m_region.ScanLeft(x, y, xMin, true);
     if (bTracking && m_pRun->m_bBoundary)
@@ -301,11 +345,13 @@ template <bool bTracking, bool bTolerance>
     return dib.ScanLeftEqual(x, y, xMin, dwRegion);
 }
 
-template <bool bTracking, bool bTolerance>
+template <bool bTracking, bool bTolerance, unsigned kBits>
 [[gnu::always_inline]] inline int CBrimlo::ScanRightInside(int x, int y, int xMax) const
 {
     const CDibData& dib = *m_pRun->m_pDib;
     const DWORD dwRegion = m_pRun->m_dwRegionValue;
+    if constexpr (kBits != 0)
+        return ScanAtDepth<kBits, true, true>(dib.GetRow(y), dwRegion, x, xMax);
     if constexpr (bTolerance)
         return m_pRun->m_region.ScanRight(x, y, xMax, true);
     if (bTracking && m_pRun->m_bBoundary)
@@ -319,11 +365,13 @@ template <bool bTracking, bool bTolerance>
     return dib.ScanRightEqual(x, y, xMax, dwRegion);
 }
 
-template <bool bTracking, bool bTolerance>
+template <bool bTracking, bool bTolerance, unsigned kBits>
 [[gnu::always_inline]] inline int CBrimlo::ScanRightOutside(int x, int y, int xMax) const
 {
     const CDibData& dib = *m_pRun->m_pDib;
     const DWORD dwRegion = m_pRun->m_dwRegionValue;
+    if constexpr (kBits != 0)
+        return ScanAtDepth<kBits, true, false>(dib.GetRow(y), dwRegion, x, xMax);
     if constexpr (bTolerance)
         return m_pRun->m_region.ScanRight(x, y, xMax, false);
     if (bTracking && m_pRun->m_bBoundary)
@@ -337,7 +385,7 @@ template <bool bTracking, bool bTolerance>
     return dib.ScanRightNotEqual(x, y, xMax, dwRegion);
 }
 
-template <bool bTracking>
+template <bool bTracking, unsigned kBits>
 inline void CBrimlo::PaintRun(int xl, int xr, int y)
 {
     CFillRun& run = *m_pRun;
@@ -347,6 +395,13 @@ inline void CBrimlo::PaintRun(int xl, int xr, int y)
             PaintPixel(xr, y, run.m_dwFillValue);
         else
             PaintSpan(xl, xr, y, run.m_dwFillValue);
+    } else if constexpr (kBits != 0) {
+        BYTE* pRow = run.m_pDib->GetRow(y);
+        if (xl == xr)
+            WritePixelValue(pRow, static_cast<std::size_t>(xr), kBits, run.m_dwFillValue);
+        else
+            CRowSpans<kBits>::FillSpan(pRow, static_cast<std::size_t>(xl),
+                                       static_cast<std::size_t>(xr), run.m_dwFillValue);
     } else if (xl == xr) {
         run.m_pDib->SetPixelValueUnchecked(xr, y, run.m_dwFillValue);
     } else {

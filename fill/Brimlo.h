@@ -142,18 +142,22 @@ private:
     int FillFromSeed(const RECT* pLimits, int x, int y, DWORD dwSeed);
     // Pushes the two seed segments and works the stack.
     void SweepFrom(int x, int y);
+    // SweepSegments of an exact solid fill at the picture's depth.
+    template <bool bEight>
+    void SweepAtDepth();
     // Works segments until none is pending, or Esc is down in slow-draw mode; bEight searches
     // every segment's columns widened by one on each side, bTolerance tests pixels with the
-    // run's CRegionTest.
-    template <bool bTracking, bool bEight, bool bTolerance>
+    // run's CRegionTest. kBits: the picture's depth in an exact solid fill, whose rows are then
+    // read and painted inline; 0 reads them through CDibData.
+    template <bool bTracking, bool bEight, bool bTolerance, unsigned kBits = 0>
     void SweepSegments();
-    template <bool bTracking, bool bTolerance = false>
+    template <bool bTracking, bool bTolerance = false, unsigned kBits = 0>
     int ScanLeftInside(int x, int y, int xMin) const;
-    template <bool bTracking, bool bTolerance = false>
+    template <bool bTracking, bool bTolerance = false, unsigned kBits = 0>
     int ScanRightInside(int x, int y, int xMax) const;
-    template <bool bTracking, bool bTolerance = false>
+    template <bool bTracking, bool bTolerance = false, unsigned kBits = 0>
     int ScanRightOutside(int x, int y, int xMax) const;
-    template <bool bTracking>
+    template <bool bTracking, unsigned kBits = 0>
     void PaintRun(int xl, int xr, int y);
 
     // ---- Records (Brimlo.cpp) ----
