@@ -3,17 +3,18 @@
 // compared with the walk that the engine's searches stand for.
 #include "fill/PendingIndex.h"
 
+#include "PendingListModel.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
 #include <random>
 #include <vector>
 
 namespace {
 
-class CListWithIndex {
+class CListWithIndex : public CPendingListModel {
 public:
     static constexpr int kFirstLine = -1;
     static constexpr int kLines = 12;
@@ -24,50 +25,11 @@ public:
         m_index.Build(nullptr);
     }
 
-    // The first record with x1 >= nX1, walking from the head.
-    LineSegment* WalkFirstAtLeast(int nX1) const
-    {
-        LineSegment* p = m_pHead;
-        while (p != nullptr && p->x1 < nX1)
-            p = p->pNext;
-        return p;
-    }
-    LineSegment* WalkOnLine(int nY) const
-    {
-        for (LineSegment* p = m_pHead != nullptr ? m_pHead->pNext : nullptr; p != nullptr;
-             p = p->pNext)
-            if (p->y == nY)
-                return p;
-        return nullptr;
-    }
-    LineSegment* WalkPending(const LineSegment* pAfter, int a, int b, int line) const
-    {
-        for (LineSegment* p = pAfter != nullptr ? pAfter->pNext : m_pHead; p != nullptr;
-             p = p->pNext)
-            if (p->y + p->dy == line && a < p->x1 && p->x1 <= b)
-                return p;
-        return nullptr;
-    }
-
     void Push(int x1, int x2, int y, int dy)
     {
-        m_records.emplace_back();
-        LineSegment* p = &m_records.back();
-        *p = LineSegment{};
-        p->x1 = x1;
-        p->x2 = x2;
-        p->y = y;
-        p->dy = dy;
         LineSegment* pAt = WalkFirstAtLeast(x1);
         LineSegment* pBefore = pAt != nullptr ? pAt->pPrev : Last();
-        p->pPrev = pBefore;
-        p->pNext = pAt;
-        if (pAt != nullptr)
-            pAt->pPrev = p;
-        if (pBefore != nullptr)
-            pBefore->pNext = p;
-        else
-            m_pHead = p;
+        LineSegment* p = LinkNew(x1, x2, y, dy, pBefore, pAt);
         if (m_index.IsBuilt())
             m_index.Insert(p, pAt, m_pHead);
     }
@@ -75,36 +37,15 @@ public:
     {
         if (m_index.IsBuilt())
             m_index.Erase(p);
-        if (p->pPrev != nullptr)
-            p->pPrev->pNext = p->pNext;
-        else
-            m_pHead = p->pNext;
-        if (p->pNext != nullptr)
-            p->pNext->pPrev = p->pPrev;
-    }
-    LineSegment* Last() const
-    {
-        LineSegment* p = m_pHead;
-        while (p != nullptr && p->pNext != nullptr)
-            p = p->pNext;
-        return p;
-    }
-    std::vector<LineSegment*> Pending() const
-    {
-        std::vector<LineSegment*> all;
-        for (LineSegment* p = m_pHead; p != nullptr; p = p->pNext)
-            all.push_back(p);
-        return all;
+        Unlink(p);
     }
 
     LineSegment** Roots() { return m_roots.data(); }
 
     CPendingIndex m_index;
-    LineSegment* m_pHead = nullptr;
 
 private:
     std::vector<LineSegment*> m_roots;
-    std::deque<LineSegment> m_records; // stable addresses
 };
 
 TEST(PendingIndex, EverySearchGivesWhatTheWalkGives)

@@ -3,15 +3,16 @@
 // that the engine's searches stand for.
 #include "fill/SortedPending.h"
 
+#include "PendingListModel.h"
+
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <random>
 #include <vector>
 
 namespace {
 
-class CSortedList {
+class CSortedList : public CPendingListModel {
 public:
     static constexpr int kFirstLine = -1;
     static constexpr int kLines = 12;
@@ -22,88 +23,24 @@ public:
         EXPECT_TRUE(m_index.Build(nullptr));
     }
 
-    LineSegment* WalkFirstAtLeast(int nX1) const
-    {
-        LineSegment* p = m_pHead;
-        while (p != nullptr && p->x1 < nX1)
-            p = p->pNext;
-        return p;
-    }
-    LineSegment* WalkOnLine(int nY) const
-    {
-        for (LineSegment* p = m_pHead != nullptr ? m_pHead->pNext : nullptr; p != nullptr;
-             p = p->pNext) {
-            if (p->y == nY)
-                return p;
-        }
-        return nullptr;
-    }
-    LineSegment* WalkPending(const LineSegment* pAfter, int a, int b, int line) const
-    {
-        for (LineSegment* p = pAfter != nullptr ? pAfter->pNext : m_pHead; p != nullptr;
-             p = p->pNext) {
-            if (p->y + p->dy == line && a < p->x1 && p->x1 <= b)
-                return p;
-        }
-        return nullptr;
-    }
-
     // Pushed where the walk puts it; false when the index found another place.
     bool Push(int x1, int x2, int y, int dy)
     {
-        m_records.emplace_back();
-        LineSegment* p = &m_records.back();
-        *p = LineSegment{};
-        p->x1 = x1;
-        p->x2 = x2;
-        p->y = y;
-        p->dy = dy;
         LineSegment* pBefore = nullptr;
         LineSegment* pAt = nullptr;
         m_index.FindPlace(x1, pBefore, pAt);
         const bool bSame =
             pAt == WalkFirstAtLeast(x1) && pBefore == (pAt != nullptr ? pAt->pPrev : Last());
-        p->pPrev = pBefore;
-        p->pNext = pAt;
-        if (pAt != nullptr)
-            pAt->pPrev = p;
-        if (pBefore != nullptr)
-            pBefore->pNext = p;
-        else
-            m_pHead = p;
-        m_index.Insert(p);
+        m_index.Insert(LinkNew(x1, x2, y, dy, pBefore, pAt));
         return bSame;
     }
     void Remove(LineSegment* p)
     {
         m_index.Erase(p);
-        if (p->pPrev != nullptr)
-            p->pPrev->pNext = p->pNext;
-        else
-            m_pHead = p->pNext;
-        if (p->pNext != nullptr)
-            p->pNext->pPrev = p->pPrev;
-    }
-    LineSegment* Last() const
-    {
-        LineSegment* p = m_pHead;
-        while (p != nullptr && p->pNext != nullptr)
-            p = p->pNext;
-        return p;
-    }
-    std::vector<LineSegment*> Pending() const
-    {
-        std::vector<LineSegment*> all;
-        for (LineSegment* p = m_pHead; p != nullptr; p = p->pNext)
-            all.push_back(p);
-        return all;
+        Unlink(p);
     }
 
     CSortedPending m_index;
-    LineSegment* m_pHead = nullptr;
-
-private:
-    std::deque<LineSegment> m_records; // stable addresses
 };
 
 // Few columns make many records of one x1, whose order only the list knows; few lines make
