@@ -157,6 +157,8 @@ public:
     // Row y counted from the top, laid out as PixelFormat.h says; rows attached and
     // 0 <= y < GetHeight().
     BYTE* GetRow(int y) const;
+    // The rows' pointers, GetRow(y) at [y]; fixed while the rows stay attached.
+    BYTE* const* GetRows() const;
     // Channel i (0 red, 1 green, 2 blue) of a 16- or 32-bit value, or of a 24-bit one under the
     // 8-8-8 layout: ((value & m_dwMask[i]) >> shift) << loss is the channel's 8-bit colour.
     WORD GetChannelShift(int i) const;
@@ -227,6 +229,7 @@ inline DWORD CDibData::StoredValue(DWORD dwValue) const
 inline WORD CDibData::GetBitCount() const { return m_wBitCount; }
 
 inline BYTE* CDibData::GetRow(int y) const { return m_ppRows[y]; }
+inline BYTE* const* CDibData::GetRows() const { return m_ppRows.get(); }
 
 inline WORD CDibData::GetChannelShift(int i) const { return m_wShift[i]; }
 

@@ -252,16 +252,153 @@ template <bool bTracking, bool bEight, bool bTolerance, unsigned kBits>
 void CBrimlo::SweepSegments()
 {
     // Fixed for the whole fill, and held here: the calls into the picture would reload them.
-    const CFillRun& run = *m_pRun;
+    CFillRun& run = *m_pRun;
     const int nLeft = run.m_nLeft, nRight = run.m_nRight, nTop = run.m_nTop,
               nBottom = run.m_nBottom;
     const bool bSlowFill = run.m_bSlowFill != FALSE;
+    const DWORD dwRegion = run.m_dwRegionValue, dwFill = run.m_dwFillValue;
+    LineSegment** const ppLineIndex = run.m_ppLineIndex;
     constexpr bool bSkipHandled = bTracking && (bEight || bTolerance);
+    // Outside tracking mode the pending list, the spare records and the counters live here during
+    // the loop, as every pixel written could alias them; store() puts them back before a refresh
+    // can look at them, and at the end.
+    LineSegment* pStack = m_pLineStack;
+    LineSegment* pFree = m_pFreeList;
+    LineSegment** ppLastLine = run.m_ppLastLine;
+    DWORD nSize = m_nStackSize, nMaxSize = m_nMaxStackSize;
+    int nLastY = m_nLastY, nLine = m_nCurrentLine, nDirection = m_nDirection;
+    const auto store = [&]() __attribute__((always_inline))
+    {
+        if constexpr (!bTracking) {
+            m_pLineStack = pStack;
+            m_pFreeList = pFree;
+            run.m_ppLastLine = ppLastLine;
+            m_nStackSize = nSize;
+            m_nMaxStackSize = nMaxSize;
+            m_nLastY = nLastY;
+            m_nCurrentLine = nLine;
+            m_nDirection = nDirection;
+        }
+    };
+    // Last in, first out; the record is also the newest of its line in the line index.
+    const auto push = [&](int a, int b, int y, int d) __attribute__((always_inline))
+    {
+        if constexpr (bTracking) {
+            PushSegment<true>(a, b, y, d);
+        } else {
+            LineSegment* p = pFree;
+            if (p != nullptr)
+                pFree = p->pNext;
+            else if ((p = AllocateRecord()) == nullptr)
+                return;
+            p->x1 = a;
+            p->x2 = b;
+            p->y = y;
+            p->dy = d;
+            p->pNext = pStack;
+            if (pStack != nullptr)
+                pStack->pPrev = p;
+            pStack = p;
+            LineSegment*& pTop = ppLineIndex[y - nTop];
+            p->pLineNext = pTop;
+            pTop = p;
+            if (++nSize > nMaxSize)
+                nMaxSize = nSize;
+        }
+    };
+    // As PopSegment takes them: the first record after the head on the last line taken, else the
+    // head. The list is last in, first out, so that is the newest pending record of the last line
+    // that is not the head; and the head is the newest record of its own line. A record found on
+    // the last line leaves ppLastLine as it is. Only a record below the head needs its pPrev, so
+    // the head's is not kept.
+    const auto pop = [&](int& a, int& b, int& y, int& d) __attribute__((always_inline))
+                         ->LineSegment*
+    {
+        if constexpr (bTracking) {
+            return PopSegment(a, b, y, d);
+        } else {
+            if (pStack == nullptr)
+                return nullptr;
+            LineSegment* p;
+            LineSegment*& pNewest = *ppLastLine;
+            if (pNewest != pStack && pNewest != nullptr) {
+                p = pNewest;
+                pNewest = p->pLineNext;
+            } else if (pNewest == pStack && pStack->pLineNext != nullptr) {
+                p = pStack->pLineNext;
+                pStack->pLineNext = p->pLineNext;
+            } else {
+                p = nullptr;
+            }
+            if (p != nullptr) {
+                p->pPrev->pNext = p->pNext;
+                if (p->pNext != nullptr)
+                    p->pNext->pPrev = p->pPrev;
+            } else {
+                p = pStack;
+                ppLastLine = &ppLineIndex[p->y - nTop];
+                *ppLastLine = p->pLineNext;
+                pStack = p->pNext;
+            }
+            a = p->x1;
+            b = p->x2;
+            y = p->y;
+            d = p->dy;
+            --nSize;
+            nLastY = y;
+            return p;
+        }
+    };
+    // At a depth known here the segment's row is fetched once and read and painted inline.
+    BYTE* const* const ppRows = kBits != 0 ? run.m_pDib->GetRows() : nullptr;
+    BYTE* pRow = nullptr;
+    const auto scanLeftInside = [&](int x, int xMin) __attribute__((always_inline))
+    {
+        if constexpr (kBits != 0)
+            return ScanAtDepth<kBits, false, true>(pRow, dwRegion, x, xMin);
+        else
+            return ScanLeftInside<bTracking, bTolerance>(x, nLine, xMin);
+    };
+    const auto scanRightInside = [&](int x, int xMax) __attribute__((always_inline))
+    {
+        if constexpr (kBits != 0)
+            return ScanAtDepth<kBits, true, true>(pRow, dwRegion, x, xMax);
+        else
+            return ScanRightInside<bTracking, bTolerance>(x, nLine, xMax);
+    };
+    const auto scanRightOutside = [&](int x, int xMax) __attribute__((always_inline))
+    {
+        if constexpr (kBits != 0)
+            return ScanAtDepth<kBits, true, false>(pRow, dwRegion, x, xMax);
+        else
+            return ScanRightOutside<bTracking, bTolerance>(x, nLine, xMax);
+    };
+    const auto paint = [&](int xl, int xr) __attribute__((always_inline))
+    {
+        if constexpr (kBits != 0) {
+            if (xl == xr)
+                WritePixelValue(pRow, static_cast<std::size_t>(xr), kBits, dwFill);
+            else
+                CRowSpans<kBits>::FillSpan(pRow, static_cast<std::size_t>(xl),
+                                           static_cast<std::size_t>(xr), dwFill);
+        } else {
+            PaintRun<bTracking>(xl, xr, nLine);
+        }
+        if (bSlowFill) {
+            store();
+            Refresh();
+        }
+    };
+
     int x1 = 0, x2 = 0, py = 0, dy = 0;
-    while (LineSegment* pTaken = PopSegment<bTracking>(x1, x2, py, dy)) {
+    while (LineSegment* pTaken = pop(x1, x2, py, dy)) {
         const int line = py + dy;
-        m_nDirection = dy;
-        m_nCurrentLine = line;
+        nDirection = dy;
+        nLine = line;
+        if constexpr (bTracking) {
+            m_nDirection = dy;
+            m_nCurrentLine = line;
+        }
         // The columns searched.
         const int s1 = bEight ? std::max(x1 - 1, nLeft) : x1;
         const int s2 = bEight ? std::min(x2 + 1, nRight) : x2;
@@ -269,52 +406,58 @@ void CBrimlo::SweepSegments()
         if constexpr (bTracking) {
             if (bToWork && IsRevisit(pTaken, s1, s2, line, dy))
                 continue;
+            // Freed before the pushes below, which take it again first.
+            FreeRecord(pTaken);
+        } else {
+            pTaken->pNext = pFree;
+            pFree = pTaken;
         }
-        // Freed before the pushes below, which take it again first.
-        FreeRecord(pTaken);
         if (!bToWork)
             continue;
         if (bSlowFill && IsEscapeDown())
             break;
+        if constexpr (kBits != 0)
+            pRow = ppRows[line];
 
         int n = s1;
-        int xl = ScanLeftInside<bTracking, bTolerance, kBits>(s1, line, nLeft) + 1;
+        int xl = scanLeftInside(s1, nLeft) + 1;
         if (xl <= s1) {
-            const int xr = ScanRightInside<bTracking, bTolerance, kBits>(s1 + 1, line, nRight) - 1;
+            const int xr = scanRightInside(s1 + 1, nRight) - 1;
             if (!bSkipHandled || !run.IsHandled(xl, xl, line)) {
-                PaintRun<bTracking, kBits>(xl, xr, line);
+                paint(xl, xr);
                 if (bEight ? xl < x1 || xr > x2 : xl < x1 - 1 || xr > x2 + 1) {
                     if constexpr (bTracking)
                         PushOverhangs<bEight>(x1, x2, xl, xr, line, dy);
                     else if (bEight ? xl >= x1 : xl == x1)
-                        PushSegment<false>(bEight ? std::min(x2 + 2, xr) : x2 + 2, xr, line, -dy);
+                        push(bEight ? std::min(x2 + 2, xr) : x2 + 2, xr, line, -dy);
                     else if (bEight ? xr <= x2 : xr == x2)
-                        PushSegment<false>(xl, bEight ? std::max(x1 - 2, xl) : x1 - 2, line, -dy);
+                        push(xl, bEight ? std::max(x1 - 2, xl) : x1 - 2, line, -dy);
                     else
-                        PushSegment<false>(xl, xr, line, -dy);
+                        push(xl, xr, line, -dy);
                 }
-                PushSegment<bTracking>(xl, xr, line, dy);
+                push(xl, xr, line, dy);
             }
             n = xr + 1;
         }
         while (n < s2) {
-            xl = ScanRightOutside<bTracking, bTolerance, kBits>(n + 1, line, s2);
+            xl = scanRightOutside(n + 1, s2);
             if (xl > s2)
                 break;
-            const int xr = ScanRightInside<bTracking, bTolerance, kBits>(xl + 1, line, nRight) - 1;
+            const int xr = scanRightInside(xl + 1, nRight) - 1;
             n = xr + 1;
             if (bSkipHandled && run.IsHandled(xl, xl, line))
                 continue;
-            PaintRun<bTracking, kBits>(xl, xr, line);
+            paint(xl, xr);
             if (xr > x2 + (bEight ? 0 : 1)) {
                 if constexpr (bTracking)
                     PushOverhangs<bEight>(x1, x2, xl, xr, line, dy);
                 else
-                    PushSegment<false>(xl, xr, line, -dy);
+                    push(xl, xr, line, -dy);
             }
-            PushSegment<bTracking>(xl, xr, line, dy);
+            push(xl, xr, line, dy);
         }
     }
+    store();
 }
 
 // Always inlined: each loop of the fill calls them in several places, and a call per scan would
@@ -322,16 +465,12 @@ void CBrimlo::SweepSegments()
 // Outside tracking mode the exact fill is always a same-value fill; inside it either kind. Outside it
 // the first two pixels are compared here, as the scan compares them, without its call: in narrow
 // corridors most scans stop there. The start then lies in the limits, or one column right of
-// them for the right scans, and y in the picture. At a depth known here (kBits, an exact solid
-// fill) the row is read inline and only a longer run calls the row's scan.
-template <bool bTracking, bool bTolerance, unsigned kBits>
+// them for the right scans, and y in the picture.
+template <bool bTracking, bool bTolerance>
 [[gnu::always_inline]] inline int CBrimlo::ScanLeftInside(int x, int y, int xMin) const
 {
     const CDibData& dib = *m_pRun->m_pDib;
     const DWORD dwRegion = m_pRun->m_dwRegionValue;
-    static_assert(kBits == 0 || (!bTracking && !bTolerance), "a depth only for exact solid fills");
-    if constexpr (kBits != 0)
-        return ScanAtDepth<kBits, false, true>(dib.GetRow(y), dwRegion, x, xMin);
     if constexpr (bTolerance)
         return m_pRun->m_region.ScanLeft(x, y, xMin, true);
     if (bTracking && m_pRun->m_bBoundary)
@@ -345,13 +484,11 @@ template <bool bTracking, bool bTolerance, unsigned kBits>
     return dib.ScanLeftEqual(x, y, xMin, dwRegion);
 }
 
-template <bool bTracking, bool bTolerance, unsigned kBits>
+template <bool bTracking, bool bTolerance>
 [[gnu::always_inline]] inline int CBrimlo::ScanRightInside(int x, int y, int xMax) const
 {
     const CDibData& dib = *m_pRun->m_pDib;
     const DWORD dwRegion = m_pRun->m_dwRegionValue;
-    if constexpr (kBits != 0)
-        return ScanAtDepth<kBits, true, true>(dib.GetRow(y), dwRegion, x, xMax);
     if constexpr (bTolerance)
         return m_pRun->m_region.ScanRight(x, y, xMax, true);
     if (bTracking && m_pRun->m_bBoundary)
@@ -365,13 +502,11 @@ template <bool bTracking, bool bTolerance, unsigned kBits>
     return dib.ScanRightEqual(x, y, xMax, dwRegion);
 }
 
-template <bool bTracking, bool bTolerance, unsigned kBits>
+template <bool bTracking, bool bTolerance>
 [[gnu::always_inline]] inline int CBrimlo::ScanRightOutside(int x, int y, int xMax) const
 {
     const CDibData& dib = *m_pRun->m_pDib;
     const DWORD dwRegion = m_pRun->m_dwRegionValue;
-    if constexpr (kBits != 0)
-        return ScanAtDepth<kBits, true, false>(dib.GetRow(y), dwRegion, x, xMax);
     if constexpr (bTolerance)
         return m_pRun->m_region.ScanRight(x, y, xMax, false);
     if (bTracking && m_pRun->m_bBoundary)
@@ -385,7 +520,7 @@ template <bool bTracking, bool bTolerance, unsigned kBits>
     return dib.ScanRightNotEqual(x, y, xMax, dwRegion);
 }
 
-template <bool bTracking, unsigned kBits>
+template <bool bTracking>
 inline void CBrimlo::PaintRun(int xl, int xr, int y)
 {
     CFillRun& run = *m_pRun;
@@ -395,20 +530,11 @@ inline void CBrimlo::PaintRun(int xl, int xr, int y)
             PaintPixel(xr, y, run.m_dwFillValue);
         else
             PaintSpan(xl, xr, y, run.m_dwFillValue);
-    } else if constexpr (kBits != 0) {
-        BYTE* pRow = run.m_pDib->GetRow(y);
-        if (xl == xr)
-            WritePixelValue(pRow, static_cast<std::size_t>(xr), kBits, run.m_dwFillValue);
-        else
-            CRowSpans<kBits>::FillSpan(pRow, static_cast<std::size_t>(xl),
-                                       static_cast<std::size_t>(xr), run.m_dwFillValue);
     } else if (xl == xr) {
         run.m_pDib->SetPixelValueUnchecked(xr, y, run.m_dwFillValue);
     } else {
         run.m_pDib->FillSpan(xl, xr, y, run.m_dwFillValue);
     }
-    if (run.m_bSlowFill)
-        Refresh();
 }
 
 // ---- Records -------------------------------------------------------------------------------
@@ -458,37 +584,29 @@ inline void CBrimlo::PushSegment(int x1, int x2, int y, int dy)
         m_nMaxStackSize = m_nStackSize;
 }
 
-template <bool bTracking>
 inline LineSegment* CBrimlo::PopSegment(int& x1, int& x2, int& y, int& dy)
 {
     if (m_pLineStack == nullptr)
         return nullptr;
-    LineSegment* p;
-    if constexpr (bTracking) {
-        CPendingIndex& index = m_pRun->m_pending;
-        p = FindSameLineSegment();
-        if (p == nullptr)
-            p = m_pLineStack;
-        if (index.IsBuilt())
-            index.Erase(p);
-        else if (m_pRun->m_sorted.IsBuilt())
-            m_pRun->m_sorted.Erase(p);
-    } else {
-        p = UnindexNextSegment();
-    }
+    CPendingIndex& index = m_pRun->m_pending;
+    LineSegment* p = FindSameLineSegment();
+    if (p == nullptr)
+        p = m_pLineStack;
+    if (index.IsBuilt())
+        index.Erase(p);
+    else if (m_pRun->m_sorted.IsBuilt())
+        m_pRun->m_sorted.Erase(p);
     x1 = p->x1;
     x2 = p->x2;
     y = p->y;
     dy = p->dy;
     UnlinkSegment(p);
     m_nLastY = y;
-    if constexpr (bTracking) {
-        if (m_nStackSize < CPendingIndex::kDropBelow) {
-            if (m_pRun->m_pending.IsBuilt())
-                m_pRun->m_pending.Drop(m_pLineStack);
-            else if (m_pRun->m_sorted.IsBuilt())
-                m_pRun->m_sorted.Drop(m_pLineStack);
-        }
+    if (m_nStackSize < CPendingIndex::kDropBelow) {
+        if (m_pRun->m_pending.IsBuilt())
+            m_pRun->m_pending.Drop(m_pLineStack);
+        else if (m_pRun->m_sorted.IsBuilt())
+            m_pRun->m_sorted.Drop(m_pLineStack);
     }
     return p;
 }
@@ -525,29 +643,6 @@ LineSegment* CBrimlo::FindSameLineSegment() const
             return p;
     }
     return nullptr;
-}
-
-// Outside tracking mode the pending list is last in, first out, so the first record after the
-// head on a line is the newest pending record of that line that is not the head; and the head is
-// the newest record of its own line. A record found on the last line leaves m_ppLastLine as it is.
-inline LineSegment* CBrimlo::UnindexNextSegment()
-{
-    CFillRun& run = *m_pRun;
-    LineSegment* pHead = m_pLineStack;
-    LineSegment*& pNewest = *run.m_ppLastLine;
-    if (pNewest != pHead && pNewest != nullptr) {
-        LineSegment* p = pNewest;
-        pNewest = p->pLineNext;
-        return p;
-    }
-    if (pNewest == pHead && pHead->pLineNext != nullptr) {
-        LineSegment* p = pHead->pLineNext;
-        pHead->pLineNext = p->pLineNext;
-        return p;
-    }
-    run.m_ppLastLine = &run.m_ppLineIndex[pHead->y - run.m_nTop];
-    *run.m_ppLastLine = pHead->pLineNext;
-    return pHead;
 }
 
 void CBrimlo::LinkOrdered(LineSegment* p)

@@ -151,13 +151,13 @@ private:
     // read and painted inline; 0 reads them through CDibData.
     template <bool bTracking, bool bEight, bool bTolerance, unsigned kBits = 0>
     void SweepSegments();
-    template <bool bTracking, bool bTolerance = false, unsigned kBits = 0>
+    template <bool bTracking, bool bTolerance = false>
     int ScanLeftInside(int x, int y, int xMin) const;
-    template <bool bTracking, bool bTolerance = false, unsigned kBits = 0>
+    template <bool bTracking, bool bTolerance = false>
     int ScanRightInside(int x, int y, int xMax) const;
-    template <bool bTracking, bool bTolerance = false, unsigned kBits = 0>
+    template <bool bTracking, bool bTolerance = false>
     int ScanRightOutside(int x, int y, int xMax) const;
-    template <bool bTracking, unsigned kBits = 0>
+    template <bool bTracking>
     void PaintRun(int xl, int xr, int y);
 
     // ---- Records (Brimlo.cpp) ----
@@ -165,16 +165,13 @@ private:
     // Without a record it sets m_bOutOfMemory and the segment is lost.
     template <bool bTracking>
     void PushSegment(int x1, int x2, int y, int dy);
-    // Takes the next segment: the first after the head on line m_nLastY, else the head. Gives
-    // its values and returns its record, unlinked and no longer counted, which the caller frees
-    // or keeps as a revisit record; null when nothing is pending.
-    template <bool bTracking>
+    // Tracking mode: takes the next segment, the first after the head on line m_nLastY, else the
+    // head. Gives its values and returns its record, unlinked and no longer counted, which the
+    // caller frees or keeps as a revisit record; null when nothing is pending. Outside tracking
+    // mode SweepSegments takes them in the same order through the line index.
     LineSegment* PopSegment(int& x1, int& x2, int& y, int& dy);
     // Tracking mode: the first pending record after the head whose y is m_nLastY, or null.
     LineSegment* FindSameLineSegment() const;
-    // Outside tracking mode: the record PopSegment takes (the one FindSameLineSegment would find,
-    // else the head), found and unlinked from the line index without a walk of the list.
-    LineSegment* UnindexNextSegment();
     // Links p into the pending list and its index in front of the first record with
     // x1 >= p->x1, or last.
     void LinkOrdered(LineSegment* p);
