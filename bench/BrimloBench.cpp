@@ -14,6 +14,7 @@
 // Usage: brimlo-bench [--quick] [--memory] [--shapes NAME,...]
 #include "bench/BaselineFills.h"
 #include "bench/BenchPictures.h"
+#include "bench/MedianTimer.h"
 #include "bench/OpenCvBaseline.h"
 #include "fill/Brimlo.h"
 #include "platform/afx/Bitmap.h"
@@ -30,34 +31,6 @@
 #include <vector>
 
 namespace {
-
-struct Policy {
-    int nMinReps;
-    int nMaxReps;
-    double dMinSeconds; // keep repeating until the timed runs add up to this
-};
-
-// The median time of run(), each run preceded by restore() (not timed).
-double MedianSeconds(const std::function<void()>& restore, const std::function<void()>& run,
-                     const Policy& policy)
-{
-    std::vector<double> times;
-    double dTotal = 0;
-    // Runs that already took seconds in all are not repeated up to the minimum count.
-    while ((static_cast<int>(times.size()) < policy.nMinReps && dTotal < 2.0) ||
-           (dTotal < policy.dMinSeconds && static_cast<int>(times.size()) < policy.nMaxReps)) {
-        restore();
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        const double d =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        times.push_back(d);
-        dTotal += d;
-    }
-    std::sort(times.begin(), times.end());
-    const std::size_t n = times.size();
-    return n % 2 != 0 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
-}
 
 // A second object holding a copy of the whole block.
 std::unique_ptr<CDibData> CloneDib(const CDibData& dib)

@@ -12,14 +12,12 @@
 // Usage: brimlo-paint-bench [--quick]
 #include "app/BrimloDemoDoc.h"
 #include "bench/BenchPictures.h"
+#include "bench/MedianTimer.h"
 #include "platform/ui/OffscreenSession.h"
 #include "view/BrimloDemoView.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,24 +26,8 @@ namespace {
 constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
 constexpr double kMaxRatio = 1.5;
-
-// The median time of run() over at least nMinReps runs and dMinSeconds in all.
-double MedianSeconds(const std::function<void()>& run, int nMinReps, double dMinSeconds)
-{
-    std::vector<double> times;
-    double dTotal = 0;
-    while (static_cast<int>(times.size()) < nMinReps || dTotal < dMinSeconds) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        const double d =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        times.push_back(d);
-        dTotal += d;
-    }
-    std::sort(times.begin(), times.end());
-    const std::size_t n = times.size();
-    return n % 2 != 0 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
-}
+// Paints repeat until both their count and their time are reached.
+constexpr int kUnboundedReps = 1 << 30;
 
 // A document whose working picture is a noise picture of the size and depth, and a view on it;
 // the view has no window, which painting does not need.
@@ -164,8 +146,9 @@ int main(int argc, char** argv)
                 Row row{wBits, m, 0, 0};
                 for (CPaintScene* pScene : {&small, &large}) {
                     const CPoint ptScroll = pScene->Magnify(m);
-                    const double d = MedianSeconds([&] { screen.Paint(pScene->View(), ptScroll); },
-                                                   nReps, dMinSeconds);
+                    const double d =
+                        MedianSeconds([] {}, [&] { screen.Paint(pScene->View(), ptScroll); },
+                                      Policy{nReps, kUnboundedReps, dMinSeconds});
                     (pScene == &small ? row.dSmall : row.dLarge) = d;
                 }
                 rows.push_back(row);
@@ -174,12 +157,12 @@ int main(int argc, char** argv)
             CDibData dib;
             dib.CreateFromBitmap(&large.Picture());
             const CPoint ptScroll = large.Magnify(1);
-            refreshes.push_back(MedianSeconds(
-                [&] {
-                    dib.CopyToBitmap(&large.Picture());
-                    screen.Paint(large.View(), ptScroll);
-                },
-                bQuick ? 2 : 7, dMinSeconds));
+            refreshes.push_back(MedianSeconds([] {},
+                                              [&] {
+                                                  dib.CopyToBitmap(&large.Picture());
+                                                  screen.Paint(large.View(), ptScroll);
+                                              },
+                                              Policy{bQuick ? 2 : 7, kUnboundedReps, dMinSeconds}));
         }
     }
     if (nResult != 0)

@@ -46,15 +46,15 @@ private:
     BYTE m_low[3] = {0, 0, 0};     // red, green, blue: the least channel value inside
     BYTE m_span[3] = {0, 0, 0};    // and how far above it the channel may lie
     bool m_inside[256] = {};       // palette depths: the answer for each index
-    // Where the processor has SSSE3, the answers as byte-shuffle tables: at 4 bits 0xFF for each
-    // inside index; at 8 bits, for low nibble l, bit h of m_shuffleLow[l] (m_shuffleHigh[l]) is
-    // the answer of index 16 h + l (16 (h + 8) + l).
     // 16 bits: whether a channel's masked bits can be compared directly, and their bounds.
     bool m_bFields16 = false;
     WORD m_fieldLow16[3] = {0, 0, 0};
     WORD m_fieldSpan16[3] = {0, 0, 0};
-    bool m_bShuffle = false;
     bool m_bAvx2 = false; // 8 and 16 bits: passing groups of 32 or 16 pixels are skipped with AVX2
+    // Where the processor has SSSE3 (m_bShuffle), the answers as byte-shuffle tables: at 4 bits
+    // 0xFF for each inside index; at 8 bits, for low nibble l, bit h of m_shuffleLow[l]
+    // (m_shuffleHigh[l]) is the answer of index 16 h + l (16 (h + 8) + l).
+    bool m_bShuffle = false;
     alignas(16) BYTE m_shuffle4[16] = {};
     alignas(16) BYTE m_shuffleLow[16] = {};
     alignas(16) BYTE m_shuffleHigh[16] = {};
