@@ -652,8 +652,7 @@ void CBrimlo::LinkOrdered(LineSegment* p)
     LineSegment* pBefore = nullptr;
     LineSegment* pAt;
     if (index.IsBuilt()) {
-        pAt = index.FindFirstAtLeast(p->x1);
-        pBefore = pAt != nullptr ? pAt->pPrev : index.Last();
+        index.FindPlace(p->x1, pBefore, pAt);
     } else if (sorted.IsBuilt()) {
         sorted.FindPlace(p->x1, pBefore, pAt);
     } else {
@@ -669,7 +668,7 @@ void CBrimlo::LinkOrdered(LineSegment* p)
     else
         m_pLineStack = p;
     if (index.IsBuilt())
-        index.Insert(p, pAt, m_pLineStack);
+        index.Insert(p, m_pLineStack);
     else if (sorted.IsBuilt())
         sorted.Insert(p);
     else if (m_nStackSize + 1 >= CPendingIndex::kBuildAt || m_nStackSize + 1 == kSortedAt)

@@ -1,5 +1,6 @@
-// CPendingIndex: two kinds of treaps over the pending records, with parent links, so that a
-// record is taken out or updated where it stands.
+// CPendingIndex: the sorted records walked from the last change, the strays looked at one by
+// one, and treaps per line with parent links, so that a record is taken out or updated where it
+// stands.
 #include "fill/PendingIndex.h"
 
 #include <algorithm>
@@ -7,28 +8,6 @@
 namespace {
 
 using SSlot = CPendingIndex::SSlot;
-
-// The links and the summary of the tree over the whole list.
-struct ListTree {
-    SSlot* pSlots;
-    SSlot& S(const LineSegment* p) const { return pSlots[p->nSlot]; }
-    LineSegment*& Left(const LineSegment* p) const { return S(p).pLeft; }
-    LineSegment*& Right(const LineSegment* p) const { return S(p).pRight; }
-    LineSegment*& Parent(const LineSegment* p) const { return S(p).pParent; }
-    // Redoes p's summary from its children's; false when it stays as it was.
-    bool Pull(const LineSegment* p) const
-    {
-        SSlot& slot = S(p);
-        int nMax = p->x1;
-        if (slot.pLeft != nullptr)
-            nMax = std::max(nMax, S(slot.pLeft).nMaxX1);
-        if (slot.pRight != nullptr)
-            nMax = std::max(nMax, S(slot.pRight).nMaxX1);
-        const bool bChanged = slot.nMaxX1 != nMax;
-        slot.nMaxX1 = nMax;
-        return bChanged;
-    }
-};
 
 unsigned DirectionBit(const LineSegment* p) { return p->dy > 0 ? 1u : 2u; }
 
@@ -190,7 +169,7 @@ void CPendingIndex::Reset(const FillAllocator& allocator, LineSegment** ppLineRo
 {
     FreeBlocks();
     m_allocator = allocator;
-    m_pRoot = nullptr;
+    m_pStrays = m_pHintBefore = m_pHintAt = nullptr;
     m_bBuilt = false;
     m_ppLineRoots = ppLineRoots;
     m_nFirstLine = nFirstLine;
@@ -244,29 +223,55 @@ bool CPendingIndex::TakeSlot(LineSegment* p)
     return true;
 }
 
-LineSegment* CPendingIndex::FindFirstAtLeast(int nX1) const
+void CPendingIndex::FindPlace(int nX1, LineSegment*& pBefore, LineSegment*& pAt)
 {
-    LineSegment* p = m_pRoot;
-    while (p != nullptr) {
-        const SSlot& slot = Slot(p);
-        if (slot.pLeft != nullptr && Slot(slot.pLeft).nMaxX1 >= nX1)
-            p = slot.pLeft;
-        else if (p->x1 >= nX1)
-            return p;
-        else if (slot.pRight != nullptr && Slot(slot.pRight).nMaxX1 >= nX1)
-            p = slot.pRight;
-        else
-            return nullptr;
+    // The sorted records stand in x1 order: the first of them with x1 >= nX1 lies where the walk
+    // from the last change stops.
+    LineSegment* b = m_pHintBefore;
+    LineSegment* a = m_pHintAt;
+    while (a != nullptr && (IsStray(a) || a->x1 < nX1)) {
+        b = a;
+        a = a->pNext;
     }
-    return nullptr;
+    LineSegment* const pLast = a == nullptr ? b : nullptr;
+    LineSegment* pFirst = a;
+    while (b != nullptr && (IsStray(b) || b->x1 >= nX1)) {
+        if (!IsStray(b))
+            pFirst = b;
+        a = b;
+        b = b->pPrev;
+    }
+    m_pHintBefore = b;
+    m_pHintAt = a;
+    // A stray in front of it may be the first.
+    std::uint64_t nFirst = pFirst != nullptr ? Slot(pFirst).nOrder : ~std::uint64_t{0};
+    for (LineSegment* q = m_pStrays; q != nullptr; q = Slot(q).pStrayNext) {
+        if (q->x1 >= nX1 && Slot(q).nOrder < nFirst) {
+            pFirst = q;
+            nFirst = Slot(q).nOrder;
+        }
+    }
+    pAt = pFirst;
+    pBefore = pFirst != nullptr ? pFirst->pPrev : pLast;
 }
 
-LineSegment* CPendingIndex::Last() const
+LineSegment* CPendingIndex::NextSorted(const LineSegment* p) const
 {
-    LineSegment* p = m_pRoot;
-    while (p != nullptr && Slot(p).pRight != nullptr)
-        p = Slot(p).pRight;
-    return p;
+    LineSegment* q = p->pNext;
+    while (q != nullptr && IsStray(q))
+        q = q->pNext;
+    return q;
+}
+
+void CPendingIndex::MakeStray(LineSegment* p)
+{
+    SSlot& slot = Slot(p);
+    slot.bStray = true;
+    slot.pStrayPrev = nullptr;
+    slot.pStrayNext = m_pStrays;
+    if (m_pStrays != nullptr)
+        Slot(m_pStrays).pStrayPrev = p;
+    m_pStrays = p;
 }
 
 void CPendingIndex::Build(LineSegment* pHead)
@@ -278,8 +283,11 @@ void CPendingIndex::Build(LineSegment* pHead)
             return;
     }
     std::uint64_t nCount = 0;
-    for (const LineSegment* p = pHead; p != nullptr; p = p->pNext)
+    LineSegment* pLast = nullptr;
+    for (LineSegment* p = pHead; p != nullptr; p = p->pNext) {
         ++nCount;
+        pLast = p;
+    }
     if (!Reserve(static_cast<std::size_t>(2 * nCount + 16)))
         return;
     m_nUsed = 0;
@@ -290,9 +298,22 @@ void CPendingIndex::Build(LineSegment* pHead)
         p->nSlot = static_cast<std::uint32_t>(m_nUsed++);
         nOrder += nGap;
         Slot(p).nOrder = nOrder;
+        Hang(p);
     }
-    for (LineSegment* p = pHead; p != nullptr; p = p->pNext)
-        Hang(p, nullptr);
+    // Only a raise takes a record out of order, past those after it: from the end, a record
+    // above the least x1 after it is a stray.
+    m_pStrays = nullptr;
+    int nLeast = pLast != nullptr ? pLast->x1 : 0;
+    for (LineSegment* p = pLast; p != nullptr; p = p->pPrev) {
+        if (p->x1 > nLeast) {
+            MakeStray(p);
+        } else {
+            Slot(p).bStray = false;
+            nLeast = p->x1;
+        }
+    }
+    m_pHintBefore = nullptr;
+    m_pHintAt = pHead;
     m_bBuilt = true;
 }
 
@@ -300,55 +321,38 @@ void CPendingIndex::Drop(LineSegment* pHead)
 {
     for (const LineSegment* p = pHead; p != nullptr; p = p->pNext)
         LineRoot(p->y + p->dy) = nullptr;
-    m_pRoot = nullptr;
+    m_pStrays = m_pHintBefore = m_pHintAt = nullptr;
     m_nUsed = 0;
     m_nFirstFree = kNoSlot;
     m_bBuilt = false;
 }
 
-void CPendingIndex::Insert(LineSegment* p, LineSegment* pAt, LineSegment* pHead)
+void CPendingIndex::Insert(LineSegment* p, LineSegment* pHead)
 {
     if (!TakeSlot(p)) {
         Drop(pHead);
         return;
     }
     Label(p);
-    Hang(p, pAt);
+    Hang(p);
+    // Every record before p has a lower x1; put in front of a stray, p may stand above a sorted
+    // record after it.
+    Slot(p).bStray = false;
+    const LineSegment* pAfter = NextSorted(p);
+    if (pAfter != nullptr && pAfter->x1 < p->x1)
+        MakeStray(p);
+    m_pHintBefore = p;
+    m_pHintAt = p->pNext;
 }
 
-void CPendingIndex::Hang(LineSegment* p, LineSegment* pAt)
+void CPendingIndex::Hang(LineSegment* p)
 {
-    const ListTree list{m_pSlots};
     const LineTree lines{m_pSlots};
     SSlot& slot = Slot(p);
     m_nSeed ^= m_nSeed << 13;
     m_nSeed ^= m_nSeed >> 17;
     m_nSeed ^= m_nSeed << 5;
     slot.nPriority = m_nSeed;
-
-    // The whole list's tree: p becomes the in-order predecessor of pAt, or the last record.
-    slot.pLeft = slot.pRight = slot.pParent = nullptr;
-    if (m_pRoot == nullptr) {
-        m_pRoot = p;
-    } else {
-        LineSegment* pUp;
-        if (pAt == nullptr) {
-            pUp = m_pRoot;
-            while (list.Right(pUp) != nullptr)
-                pUp = list.Right(pUp);
-            list.Right(pUp) = p;
-        } else if (list.Left(pAt) == nullptr) {
-            pUp = pAt;
-            list.Left(pUp) = p;
-        } else {
-            pUp = list.Left(pAt);
-            while (list.Right(pUp) != nullptr)
-                pUp = list.Right(pUp);
-            list.Right(pUp) = p;
-        }
-        slot.pParent = pUp;
-    }
-    Settle(list, m_pRoot, p);
 
     // Its line's tree, in list order as the labels give it.
     slot.pLineLeft = slot.pLineRight = slot.pLineParent = nullptr;
@@ -373,16 +377,30 @@ void CPendingIndex::Hang(LineSegment* p, LineSegment* pAt)
 
 void CPendingIndex::Erase(LineSegment* p)
 {
-    EraseFrom(ListTree{m_pSlots}, m_pRoot, p);
     EraseFrom(LineTree{m_pSlots}, LineRoot(p->y + p->dy), p);
-    Slot(p).nNextFree = m_nFirstFree;
+    SSlot& slot = Slot(p);
+    if (slot.bStray) {
+        if (slot.pStrayPrev != nullptr)
+            Slot(slot.pStrayPrev).pStrayNext = slot.pStrayNext;
+        else
+            m_pStrays = slot.pStrayNext;
+        if (slot.pStrayNext != nullptr)
+            Slot(slot.pStrayNext).pStrayPrev = slot.pStrayPrev;
+    }
+    slot.nNextFree = m_nFirstFree;
     m_nFirstFree = p->nSlot;
+    m_pHintBefore = p->pPrev;
+    m_pHintAt = p->pNext;
 }
 
 void CPendingIndex::UpdateX1(LineSegment* p)
 {
-    PullUp(ListTree{m_pSlots}, p);
     PullUp(LineTree{m_pSlots}, p);
+    if (IsStray(p))
+        return;
+    const LineSegment* pAfter = NextSorted(p);
+    if (pAfter != nullptr && pAfter->x1 < p->x1)
+        MakeStray(p);
 }
 
 LineSegment* CPendingIndex::FindOnLine(int nY, const LineSegment* pHead) const

@@ -1,13 +1,16 @@
-// CPendingIndex: the searches of the tracking-mode pending list in logarithmic time, each giving
-// exactly the record that a walk of the list from its head would give.
+// CPendingIndex: the searches of the tracking-mode pending list in about constant or logarithmic
+// time, each giving exactly the record that a walk of the list from its head would give.
 //
 // The list is kept in ascending x1 as records go in, but trimming raises a pending record's x1 in
-// place, so the list is not always sorted and no search may assume it is. Two kinds of balanced
-// trees (treaps) hold the pending records in list order: one over the whole list, keeping each
-// subtree's largest x1, and one per line to be searched (y + dy), keeping each subtree's least
-// and largest x1 and which directions it holds. A search descends only into subtrees that can
-// hold its answer, and the first answer in list order is the walk's. Every pending record
-// carries an order label that grows along the list, so that records of different lines are put
+// place, so the list is not always sorted and no search may assume it is. Most records still
+// stand in x1 order: the index keeps those as the sorted records and the few others (raised past
+// a sorted record after them, or put in front of such a record) in a side set of strays. The
+// first record with x1 at least some value is then found by walking the sorted records from the
+// last place the list changed, skipping strays, and by looking at every stray. Balanced trees
+// (treaps), one per line to be searched (y + dy), hold that line's records in list order,
+// keeping each subtree's least and largest x1 and which directions it holds: a search descends
+// only into subtrees that can hold its answer, and the first answer in list order is the walk's.
+// Every pending record carries an order label that grows along the list, so that records are put
 // in list order by one comparison; labels are spread out again around a record that finds no
 // room between its neighbours.
 //
@@ -48,14 +51,13 @@ public:
     void Build(LineSegment* pHead);
     void Drop(LineSegment* pHead);
 
-    // The first record in list order whose x1 is at least nX1, or null.
-    LineSegment* FindFirstAtLeast(int nX1) const;
-    // The last record in list order, or null.
-    LineSegment* Last() const;
-    // Adds p, just linked into the list from pHead in front of pAt (null: at the end). When the
-    // table cannot grow the index is dropped instead, and the list is walked from then on.
-    void Insert(LineSegment* p, LineSegment* pAt, LineSegment* pHead);
-    // Takes p out; its list links are not touched.
+    // The first record in list order whose x1 is at least nX1 (pAt, null: none) and the one
+    // before it (pBefore, null: pAt is the head; with pAt null, the last record).
+    void FindPlace(int nX1, LineSegment*& pBefore, LineSegment*& pAt);
+    // Adds p, just linked into the list from pHead. When the table cannot grow the index is
+    // dropped instead, and the list is walked from then on.
+    void Insert(LineSegment* p, LineSegment* pHead);
+    // Takes p out; its list links still hold and are not touched.
     void Erase(LineSegment* p);
     // p's x1 changed in place.
     void UpdateX1(LineSegment* p);
@@ -68,19 +70,18 @@ public:
 
     // A record's place in the trees.
     struct SSlot {
-        LineSegment* pLeft;
-        LineSegment* pRight;
-        LineSegment* pParent;
         LineSegment* pLineLeft;
         LineSegment* pLineRight;
         LineSegment* pLineParent;
+        LineSegment* pStrayNext; // a stray: the strays, in no order
+        LineSegment* pStrayPrev;
         std::uint64_t nOrder; // grows along the list
-        int nMaxX1;           // the largest x1 in the subtree of the whole list's tree
         int nLineMinX1;       // the least and largest x1 in the subtree of the line's tree
         int nLineMaxX1;
         unsigned nPriority;
         unsigned nLineDirections; // 1: the line subtree holds a record with dy +1, 2: one with -1
         std::uint32_t nNextFree;  // free slots: the next free one
+        bool bStray;              // not one of the sorted records
     };
 
 private:
@@ -89,8 +90,12 @@ private:
     SSlot& Slot(const LineSegment* p) const { return m_pSlots[p->nSlot]; }
     // Gives p, just linked into the list, an order label between its neighbours'.
     void Label(LineSegment* p);
-    // Hangs p, labelled, into both trees in front of pAt (null: at the end).
-    void Hang(LineSegment* p, LineSegment* pAt);
+    // Hangs p, labelled, into its line's tree.
+    void Hang(LineSegment* p);
+    bool IsStray(const LineSegment* p) const { return Slot(p).bStray; }
+    void MakeStray(LineSegment* p);
+    // The first sorted record after p in list order, or null.
+    LineSegment* NextSorted(const LineSegment* p) const;
     // A free slot for p; false when the table cannot grow.
     bool TakeSlot(LineSegment* p);
     // Room for nSlots slots, those in use kept; false when it cannot be had.
@@ -99,7 +104,11 @@ private:
     void FreeBlocks();
 
     FillAllocator m_allocator{};
-    LineSegment* m_pRoot = nullptr;
+    LineSegment* m_pStrays = nullptr;
+    // The last place the list changed: two neighbours (pBefore null: pAt is the head; pAt null:
+    // pBefore is the last record).
+    LineSegment* m_pHintBefore = nullptr;
+    LineSegment* m_pHintAt = nullptr;
     LineSegment** m_ppLineRoots = nullptr;
     bool m_bOwnRoots = false; // m_ppLineRoots came from m_allocator (null until the first build)
     int m_nFirstLine = 0;

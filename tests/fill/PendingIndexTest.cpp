@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -31,7 +32,7 @@ public:
         LineSegment* pBefore = pAt != nullptr ? pAt->pPrev : Last();
         LineSegment* p = LinkNew(x1, x2, y, dy, pBefore, pAt);
         if (m_index.IsBuilt())
-            m_index.Insert(p, pAt, m_pHead);
+            m_index.Insert(p, m_pHead);
     }
     void Remove(LineSegment* p)
     {
@@ -64,8 +65,11 @@ TEST(PendingIndex, EverySearchGivesWhatTheWalkGives)
                 const int y = int(rng() % unsigned(CListWithIndex::kLines - 2));
                 const int dy = y == 0 ? 1 : rng() % 2 ? 1 : -1;
                 const LineSegment* pWalk = list.WalkFirstAtLeast(x1);
-                const LineSegment* pIndex = list.m_index.FindFirstAtLeast(x1);
+                LineSegment* pBefore = nullptr;
+                LineSegment* pIndex = nullptr;
+                list.m_index.FindPlace(x1, pBefore, pIndex);
                 EXPECT_EQ(pIndex, pWalk);
+                EXPECT_EQ(pBefore, pWalk != nullptr ? pWalk->pPrev : list.Last());
                 nFailures += pIndex != pWalk;
                 list.Push(x1, x1 + int(rng() % 6), y, dy);
             } else if (nAction < 6) {
@@ -115,16 +119,24 @@ TEST(PendingIndex, BuiltOverAListAndDropped)
     for (int nTurn = 0; nTurn < 3; ++nTurn) {
         list.m_index.Drop(list.m_pHead);
         EXPECT_FALSE(list.m_index.IsBuilt());
-        // Trimmed while no index is kept.
+        // Trimmed while no index is kept, a few of them far past the records after them.
         for (LineSegment* p : list.Pending())
-            p->x1 += int(rng() % 3);
+            p->x1 += rng() % 16 == 0 ? int(rng() % 60) : int(rng() % 3);
         list.m_index.Build(list.m_pHead);
         ASSERT_TRUE(list.m_index.IsBuilt());
-        for (int nX1 = -1; nX1 <= 102; ++nX1)
-            EXPECT_EQ(list.m_index.FindFirstAtLeast(nX1), list.WalkFirstAtLeast(nX1)) << nX1;
+        // Asked in no order, each place is found from the one before.
+        std::vector<int> starts(104);
+        std::iota(starts.begin(), starts.end(), -1);
+        std::shuffle(starts.begin(), starts.end(), rng);
+        for (const int nX1 : starts) {
+            LineSegment* pBefore = nullptr;
+            LineSegment* pAt = nullptr;
+            list.m_index.FindPlace(nX1, pBefore, pAt);
+            EXPECT_EQ(pAt, list.WalkFirstAtLeast(nX1)) << nX1;
+            EXPECT_EQ(pBefore, pAt != nullptr ? pAt->pPrev : list.Last()) << nX1;
+        }
         for (int nY = 0; nY < 10; ++nY)
             EXPECT_EQ(list.m_index.FindOnLine(nY, list.m_pHead), list.WalkOnLine(nY)) << nY;
-        EXPECT_EQ(list.m_index.Last(), list.Last());
     }
 }
 
