@@ -19,16 +19,17 @@ void FreeBlock(void*, void* pBlock) { std::free(pBlock); }
 
 // An exact solid fill's scan of a row at the picture's depth: the first pixel that differs from
 // (bEqual) or equals the region value, from x towards the bound, or the bound + 1 (right) or - 1
-// (left) when none does; a start beyond the bound is returned as it is. The first two pixels are
-// compared inline, where most scans of narrow regions stop; a longer run calls the row's scan.
-template <unsigned kBits, bool bRight, bool bEqual>
+// (left) when none does; a start beyond the bound is returned as it is (bStartIn: the start lies
+// within it). The first two pixels are compared inline, where most scans of narrow regions stop;
+// a longer run calls the row's scan.
+template <unsigned kBits, bool bRight, bool bEqual, bool bStartIn = false>
 inline int ScanAtDepth(const BYTE* pRow, DWORD dwRegion, int x, int nBound)
 {
     using Spans = CRowSpans<kBits>;
     constexpr int nStep = bRight ? 1 : -1;
     const auto beyond = [nBound](int n) { return bRight ? n > nBound : n < nBound; };
     for (int nDirect = 0; nDirect < 2; ++nDirect, x += nStep) {
-        if (beyond(x) ||
+        if ((!(bStartIn && nDirect == 0) && beyond(x)) ||
             (ReadPixelValueAt<kBits>(pRow, static_cast<std::size_t>(x)) == dwRegion) != bEqual)
             return x;
     }
@@ -226,6 +227,11 @@ void CBrimlo::SweepFrom(int x, int y)
 template <bool bEight>
 void CBrimlo::SweepAtDepth()
 {
+    // Slow draw is rare: the loops of the other fills do without its tests.
+    if (m_pRun->m_bSlowFill) {
+        SweepSegments<false, bEight, false>();
+        return;
+    }
     switch (m_pRun->m_pDib->GetBitCount()) {
     case 1: SweepSegments<false, bEight, false, 1>(); break;
     case 2: SweepSegments<false, bEight, false, 2>(); break;
@@ -255,7 +261,8 @@ void CBrimlo::SweepSegments()
     CFillRun& run = *m_pRun;
     const int nLeft = run.m_nLeft, nRight = run.m_nRight, nTop = run.m_nTop,
               nBottom = run.m_nBottom;
-    const bool bSlowFill = run.m_bSlowFill != FALSE;
+    // A slow fill of an exact solid fill runs with kBits 0.
+    const bool bSlowFill = kBits == 0 && run.m_bSlowFill != FALSE;
     const DWORD dwRegion = run.m_dwRegionValue, dwFill = run.m_dwFillValue;
     LineSegment** const ppLineIndex = run.m_ppLineIndex;
     constexpr bool bSkipHandled = bTracking && (bEight || bTolerance);
@@ -267,6 +274,9 @@ void CBrimlo::SweepSegments()
     LineSegment** ppLastLine = run.m_ppLastLine;
     DWORD nSize = m_nStackSize, nMaxSize = m_nMaxStackSize;
     int nLastY = m_nLastY, nLine = m_nCurrentLine, nDirection = m_nDirection;
+    // The lines a segment taken is worked on, from nTop; none once a push has found no record
+    // (m_bOutOfMemory), so that what is pending drains unworked.
+    unsigned nWorkLines = m_bOutOfMemory ? 0u : static_cast<unsigned>(nBottom - nTop + 1);
     const auto store = [&]() __attribute__((always_inline))
     {
         if constexpr (!bTracking) {
@@ -289,8 +299,10 @@ void CBrimlo::SweepSegments()
             LineSegment* p = pFree;
             if (p != nullptr)
                 pFree = p->pNext;
-            else if ((p = AllocateRecord()) == nullptr)
+            else if ((p = AllocateRecord()) == nullptr) {
+                nWorkLines = 0;
                 return;
+            }
             p->x1 = a;
             p->x2 = b;
             p->y = y;
@@ -319,18 +331,13 @@ void CBrimlo::SweepSegments()
         } else {
             if (pStack == nullptr)
                 return nullptr;
-            LineSegment* p;
-            LineSegment*& pNewest = *ppLastLine;
-            if (pNewest != pStack && pNewest != nullptr) {
-                p = pNewest;
-                pNewest = p->pLineNext;
-            } else if (pNewest == pStack && pStack->pLineNext != nullptr) {
-                p = pStack->pLineNext;
-                pStack->pLineNext = p->pLineNext;
-            } else {
-                p = nullptr;
-            }
+            // The first record of the last line below the head: the line's newest, or the one
+            // after it when that is the head; one test of the data decides between it and the
+            // head.
+            LineSegment** const ppLink = *ppLastLine == pStack ? &pStack->pLineNext : ppLastLine;
+            LineSegment* p = *ppLink;
             if (p != nullptr) {
+                *ppLink = p->pLineNext;
                 p->pPrev->pNext = p->pNext;
                 if (p->pNext != nullptr)
                     p->pNext->pPrev = p->pPrev;
@@ -355,7 +362,7 @@ void CBrimlo::SweepSegments()
     const auto scanLeftInside = [&](int x, int xMin) __attribute__((always_inline))
     {
         if constexpr (kBits != 0)
-            return ScanAtDepth<kBits, false, true>(pRow, dwRegion, x, xMin);
+            return ScanAtDepth<kBits, false, true, true>(pRow, dwRegion, x, xMin);
         else
             return ScanLeftInside<bTracking, bTolerance>(x, nLine, xMin);
     };
@@ -369,7 +376,7 @@ void CBrimlo::SweepSegments()
     const auto scanRightOutside = [&](int x, int xMax) __attribute__((always_inline))
     {
         if constexpr (kBits != 0)
-            return ScanAtDepth<kBits, true, false>(pRow, dwRegion, x, xMax);
+            return ScanAtDepth<kBits, true, false, true>(pRow, dwRegion, x, xMax);
         else
             return ScanRightOutside<bTracking, bTolerance>(x, nLine, xMax);
     };
@@ -402,7 +409,8 @@ void CBrimlo::SweepSegments()
         // The columns searched.
         const int s1 = bEight ? std::max(x1 - 1, nLeft) : x1;
         const int s2 = bEight ? std::min(x2 + 1, nRight) : x2;
-        const bool bToWork = line >= nTop && line <= nBottom && !m_bOutOfMemory;
+        const bool bToWork = bTracking ? line >= nTop && line <= nBottom && !m_bOutOfMemory
+                                       : static_cast<unsigned>(line - nTop) < nWorkLines;
         if constexpr (bTracking) {
             if (bToWork && IsRevisit(pTaken, s1, s2, line, dy))
                 continue;

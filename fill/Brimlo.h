@@ -147,8 +147,8 @@ private:
     void SweepAtDepth();
     // Works segments until none is pending, or Esc is down in slow-draw mode; bEight searches
     // every segment's columns widened by one on each side, bTolerance tests pixels with the
-    // run's CRegionTest. kBits: the picture's depth in an exact solid fill, whose rows are then
-    // read and painted inline; 0 reads them through CDibData.
+    // run's CRegionTest. kBits: the picture's depth in an exact solid fill without slow draw,
+    // whose rows are then read and painted inline; 0 reads them through CDibData.
     template <bool bTracking, bool bEight, bool bTolerance, unsigned kBits = 0>
     void SweepSegments();
     template <bool bTracking, bool bTolerance = false>
