@@ -1,150 +1,10 @@
 // CPendingIndex: the sorted records walked from the last change, the strays looked at one by
-// one, and treaps per line with parent links, so that a record is taken out or updated where it
-// stands.
+// one, and doubly linked chains of lines, so that a record is taken out where it stands.
 #include "fill/PendingIndex.h"
 
 #include <algorithm>
 
 namespace {
-
-using SSlot = CPendingIndex::SSlot;
-
-unsigned DirectionBit(const LineSegment* p) { return p->dy > 0 ? 1u : 2u; }
-
-// The links and the summary of a tree over the records of one line to search.
-struct LineTree {
-    SSlot* pSlots;
-    SSlot& S(const LineSegment* p) const { return pSlots[p->nSlot]; }
-    LineSegment*& Left(const LineSegment* p) const { return S(p).pLineLeft; }
-    LineSegment*& Right(const LineSegment* p) const { return S(p).pLineRight; }
-    LineSegment*& Parent(const LineSegment* p) const { return S(p).pLineParent; }
-    bool Pull(const LineSegment* p) const
-    {
-        SSlot& slot = S(p);
-        int nMin = p->x1, nMax = p->x1;
-        unsigned nDirections = DirectionBit(p);
-        for (const LineSegment* c : {slot.pLineLeft, slot.pLineRight}) {
-            if (c != nullptr) {
-                const SSlot& child = S(c);
-                nMin = std::min(nMin, child.nLineMinX1);
-                nMax = std::max(nMax, child.nLineMaxX1);
-                nDirections |= child.nLineDirections;
-            }
-        }
-        const bool bChanged = slot.nLineMinX1 != nMin || slot.nLineMaxX1 != nMax ||
-                              slot.nLineDirections != nDirections;
-        slot.nLineMinX1 = nMin;
-        slot.nLineMaxX1 = nMax;
-        slot.nLineDirections = nDirections;
-        return bChanged;
-    }
-};
-
-// The summaries from p up. The only change below each of them is on the way up, so an ancestor
-// whose summary stays as it was leaves those above it as they are.
-template <class T>
-void PullUp(const T& t, LineSegment* p)
-{
-    for (; p != nullptr && t.Pull(p); p = t.Parent(p)) {
-    }
-}
-
-// Makes p take its parent's place; the parent becomes p's child. Both summaries are redone.
-template <class T>
-void RotateUp(const T& t, LineSegment*& pRoot, LineSegment* p)
-{
-    LineSegment* pUp = t.Parent(p);
-    LineSegment* pGrand = t.Parent(pUp);
-    if (t.Left(pUp) == p) {
-        t.Left(pUp) = t.Right(p);
-        if (t.Right(p) != nullptr)
-            t.Parent(t.Right(p)) = pUp;
-        t.Right(p) = pUp;
-    } else {
-        t.Right(pUp) = t.Left(p);
-        if (t.Left(p) != nullptr)
-            t.Parent(t.Left(p)) = pUp;
-        t.Left(p) = pUp;
-    }
-    t.Parent(pUp) = p;
-    t.Parent(p) = pGrand;
-    if (pGrand == nullptr)
-        pRoot = p;
-    else if (t.Left(pGrand) == pUp)
-        t.Left(pGrand) = p;
-    else
-        t.Right(pGrand) = p;
-    t.Pull(pUp);
-    t.Pull(p);
-}
-
-// p was just hung in as a leaf: it rises to its priority's place, the summaries above it follow.
-template <class T>
-void Settle(const T& t, LineSegment*& pRoot, LineSegment* p)
-{
-    t.Pull(p);
-    while (t.Parent(p) != nullptr && t.S(t.Parent(p)).nPriority < t.S(p).nPriority)
-        RotateUp(t, pRoot, p);
-    PullUp(t, t.Parent(p));
-}
-
-template <class T>
-void EraseFrom(const T& t, LineSegment*& pRoot, LineSegment* p)
-{
-    while (t.Left(p) != nullptr || t.Right(p) != nullptr) {
-        LineSegment* pLeft = t.Left(p);
-        LineSegment* pRight = t.Right(p);
-        RotateUp(t, pRoot,
-                 pRight == nullptr ||
-                         (pLeft != nullptr && t.S(pLeft).nPriority > t.S(pRight).nPriority)
-                     ? pLeft
-                     : pRight);
-    }
-    LineSegment* pUp = t.Parent(p);
-    if (pUp == nullptr)
-        pRoot = nullptr;
-    else if (t.Left(pUp) == p)
-        t.Left(pUp) = nullptr;
-    else
-        t.Right(pUp) = nullptr;
-    t.Parent(p) = nullptr;
-    PullUp(t, pUp);
-}
-
-// The first record in list order of p's line subtree that passes test, whose subtree summary
-// passes hopeful (false: no record of the subtree passes test), or null.
-template <class Test, class Hopeful>
-LineSegment* FirstInLineSubtree(const LineTree& t, LineSegment* p, const Test& test,
-                                const Hopeful& hopeful)
-{
-    while (p != nullptr && hopeful(t.S(p))) {
-        if (LineSegment* pFound = FirstInLineSubtree(t, t.Left(p), test, hopeful))
-            return pFound;
-        if (test(p))
-            return p;
-        p = t.Right(p);
-    }
-    return nullptr;
-}
-
-// The first record after pAfter in list order within pAfter's line tree that passes test.
-template <class Test, class Hopeful>
-LineSegment* FirstInLineAfter(const LineTree& t, const LineSegment* pAfter, const Test& test,
-                              const Hopeful& hopeful)
-{
-    if (LineSegment* pFound = FirstInLineSubtree(t, t.Right(pAfter), test, hopeful))
-        return pFound;
-    const LineSegment* pFrom = pAfter;
-    for (LineSegment* pUp = t.Parent(pAfter); pUp != nullptr; pFrom = pUp, pUp = t.Parent(pUp)) {
-        if (t.Left(pUp) != pFrom)
-            continue;
-        if (test(pUp))
-            return pUp;
-        if (LineSegment* pFound = FirstInLineSubtree(t, t.Right(pUp), test, hopeful))
-            return pFound;
-    }
-    return nullptr;
-}
 
 constexpr std::uint32_t kNoSlot = 0xFFFFFFFF;
 
@@ -189,7 +49,7 @@ bool CPendingIndex::HasLine(int line) const
     return line >= m_nFirstLine && static_cast<std::size_t>(line - m_nFirstLine) < m_nLines;
 }
 
-LineSegment*& CPendingIndex::LineRoot(int line) const { return m_ppLineRoots[line - m_nFirstLine]; }
+LineSegment*& CPendingIndex::LineRoot(int y) const { return m_ppLineRoots[y - m_nFirstLine]; }
 
 bool CPendingIndex::Reserve(std::size_t nSlots)
 {
@@ -223,7 +83,7 @@ bool CPendingIndex::TakeSlot(LineSegment* p)
     return true;
 }
 
-void CPendingIndex::FindPlace(int nX1, LineSegment*& pBefore, LineSegment*& pAt)
+LineSegment* CPendingIndex::FirstSortedAtLeast(int nX1, LineSegment*& pLast)
 {
     // The sorted records stand in x1 order: the first of them with x1 >= nX1 lies where the walk
     // from the last change stops.
@@ -233,7 +93,7 @@ void CPendingIndex::FindPlace(int nX1, LineSegment*& pBefore, LineSegment*& pAt)
         b = a;
         a = a->pNext;
     }
-    LineSegment* const pLast = a == nullptr ? b : nullptr;
+    pLast = a == nullptr ? b : nullptr;
     LineSegment* pFirst = a;
     while (b != nullptr && (IsStray(b) || b->x1 >= nX1)) {
         if (!IsStray(b))
@@ -243,8 +103,15 @@ void CPendingIndex::FindPlace(int nX1, LineSegment*& pBefore, LineSegment*& pAt)
     }
     m_pHintBefore = b;
     m_pHintAt = a;
+    return pFirst;
+}
+
+void CPendingIndex::FindPlace(int nX1, LineSegment*& pBefore, LineSegment*& pAt)
+{
+    LineSegment* pLast;
+    LineSegment* pFirst = FirstSortedAtLeast(nX1, pLast);
     // A stray in front of it may be the first.
-    std::uint64_t nFirst = pFirst != nullptr ? Slot(pFirst).nOrder : ~std::uint64_t{0};
+    std::uint64_t nFirst = OrderOf(pFirst);
     for (LineSegment* q = m_pStrays; q != nullptr; q = Slot(q).pStrayNext) {
         if (q->x1 >= nX1 && Slot(q).nOrder < nFirst) {
             pFirst = q;
@@ -298,13 +165,14 @@ void CPendingIndex::Build(LineSegment* pHead)
         p->nSlot = static_cast<std::uint32_t>(m_nUsed++);
         nOrder += nGap;
         Slot(p).nOrder = nOrder;
-        Hang(p);
     }
-    // Only a raise takes a record out of order, past those after it: from the end, a record
-    // above the least x1 after it is a stray.
+    // Built from the end, each record goes in front of its line's chain. Only a raise takes a
+    // record out of order, past those after it: from the end, a record above the least x1 after
+    // it is a stray.
     m_pStrays = nullptr;
     int nLeast = pLast != nullptr ? pLast->x1 : 0;
     for (LineSegment* p = pLast; p != nullptr; p = p->pPrev) {
+        LinkOnLine(p, nullptr);
         if (p->x1 > nLeast) {
             MakeStray(p);
         } else {
@@ -320,7 +188,7 @@ void CPendingIndex::Build(LineSegment* pHead)
 void CPendingIndex::Drop(LineSegment* pHead)
 {
     for (const LineSegment* p = pHead; p != nullptr; p = p->pNext)
-        LineRoot(p->y + p->dy) = nullptr;
+        LineRoot(p->y) = nullptr;
     m_pStrays = m_pHintBefore = m_pHintAt = nullptr;
     m_nUsed = 0;
     m_nFirstFree = kNoSlot;
@@ -334,7 +202,7 @@ void CPendingIndex::Insert(LineSegment* p, LineSegment* pHead)
         return;
     }
     Label(p);
-    Hang(p);
+    LinkOnLine(p, PrevOnLine(p));
     // Every record before p has a lower x1; put in front of a stray, p may stand above a sorted
     // record after it.
     Slot(p).bStray = false;
@@ -345,40 +213,56 @@ void CPendingIndex::Insert(LineSegment* p, LineSegment* pHead)
     m_pHintAt = p->pNext;
 }
 
-void CPendingIndex::Hang(LineSegment* p)
+LineSegment* CPendingIndex::PrevOnLine(const LineSegment* p) const
 {
-    const LineTree lines{m_pSlots};
-    SSlot& slot = Slot(p);
-    m_nSeed ^= m_nSeed << 13;
-    m_nSeed ^= m_nSeed >> 17;
-    m_nSeed ^= m_nSeed << 5;
-    slot.nPriority = m_nSeed;
-
-    // Its line's tree, in list order as the labels give it.
-    slot.pLineLeft = slot.pLineRight = slot.pLineParent = nullptr;
-    LineSegment*& pLineRoot = LineRoot(p->y + p->dy);
-    if (pLineRoot == nullptr) {
-        pLineRoot = p;
-    } else {
-        LineSegment* pUp = pLineRoot;
-        for (;;) {
-            LineSegment*& pChild =
-                slot.nOrder < Slot(pUp).nOrder ? lines.Left(pUp) : lines.Right(pUp);
-            if (pChild == nullptr) {
-                pChild = p;
-                break;
-            }
-            pUp = pChild;
+    // Three walks in step, the first to arrive ends them: back through the list to the record
+    // of p's line before p, on through the list to the one after p (whose chain holds the one
+    // before), and along the chain to the first record behind p. Mostly one close to p in the
+    // list arrives first.
+    const std::uint64_t nOrder = Slot(p).nOrder;
+    const LineSegment* pBack = p->pPrev;
+    const LineSegment* pAhead = p->pNext;
+    LineSegment* pChain = LineRoot(p->y);
+    LineSegment* pChainPrev = nullptr;
+    for (;;) {
+        if (pBack == nullptr)
+            return nullptr;
+        if (pBack->y == p->y)
+            return const_cast<LineSegment*>(pBack);
+        pBack = pBack->pPrev;
+        if (pAhead != nullptr) {
+            if (pAhead->y == p->y)
+                return Slot(pAhead).pLinePrev;
+            pAhead = pAhead->pNext;
         }
-        slot.pLineParent = pUp;
+        if (pChain == nullptr || Slot(pChain).nOrder > nOrder)
+            return pChainPrev;
+        pChainPrev = pChain;
+        pChain = Slot(pChain).pLineNext;
     }
-    Settle(lines, pLineRoot, p);
+}
+
+void CPendingIndex::LinkOnLine(LineSegment* p, LineSegment* pPrev)
+{
+    SSlot& slot = Slot(p);
+    LineSegment*& pFirst = LineRoot(p->y);
+    LineSegment*& pNextLink = pPrev != nullptr ? Slot(pPrev).pLineNext : pFirst;
+    slot.pLinePrev = pPrev;
+    slot.pLineNext = pNextLink;
+    if (pNextLink != nullptr)
+        Slot(pNextLink).pLinePrev = p;
+    pNextLink = p;
 }
 
 void CPendingIndex::Erase(LineSegment* p)
 {
-    EraseFrom(LineTree{m_pSlots}, LineRoot(p->y + p->dy), p);
     SSlot& slot = Slot(p);
+    if (slot.pLinePrev != nullptr)
+        Slot(slot.pLinePrev).pLineNext = slot.pLineNext;
+    else
+        LineRoot(p->y) = slot.pLineNext;
+    if (slot.pLineNext != nullptr)
+        Slot(slot.pLineNext).pLinePrev = slot.pLinePrev;
     if (slot.bStray) {
         if (slot.pStrayPrev != nullptr)
             Slot(slot.pStrayPrev).pStrayNext = slot.pStrayNext;
@@ -395,7 +279,6 @@ void CPendingIndex::Erase(LineSegment* p)
 
 void CPendingIndex::UpdateX1(LineSegment* p)
 {
-    PullUp(LineTree{m_pSlots}, p);
     if (IsStray(p))
         return;
     const LineSegment* pAfter = NextSorted(p);
@@ -405,38 +288,49 @@ void CPendingIndex::UpdateX1(LineSegment* p)
 
 LineSegment* CPendingIndex::FindOnLine(int nY, const LineSegment* pHead) const
 {
-    const LineTree lines{m_pSlots};
-    // A record of line nY searches nY + 1 (moving down) or nY - 1 (moving up).
-    LineSegment* pBest = nullptr;
-    for (const int dy : {+1, -1}) {
-        if (!HasLine(nY + dy))
-            continue;
-        const unsigned nBit = dy > 0 ? 1u : 2u;
-        const auto test = [dy](const LineSegment* p) { return p->dy == dy; };
-        const auto hopeful = [nBit](const SSlot& slot) {
-            return (slot.nLineDirections & nBit) != 0;
-        };
-        LineSegment* pFound = FirstInLineSubtree(lines, LineRoot(nY + dy), test, hopeful);
-        if (pFound != nullptr && pFound == pHead)
-            pFound = FirstInLineAfter(lines, pFound, test, hopeful);
-        if (pFound != nullptr && (pBest == nullptr || Slot(pFound).nOrder < Slot(pBest).nOrder))
-            pBest = pFound;
-    }
-    return pBest;
+    if (!HasLine(nY))
+        return nullptr;
+    LineSegment* p = LineRoot(nY);
+    if (p != nullptr && p == pHead)
+        p = Slot(p).pLineNext;
+    return p;
 }
 
-LineSegment* CPendingIndex::FindPending(const LineSegment* pAfter, int a, int b, int line) const
+LineSegment* CPendingIndex::FindPending(const LineSegment* pAfter, int a, int b, int line)
 {
-    if (!HasLine(line))
-        return nullptr;
-    const LineTree lines{m_pSlots};
-    const auto test = [a, b](const LineSegment* p) { return a < p->x1 && p->x1 <= b; };
-    const auto hopeful = [a, b](const SSlot& slot) {
-        return slot.nLineMaxX1 > a && slot.nLineMinX1 <= b;
-    };
-    if (pAfter == nullptr)
-        return FirstInLineSubtree(lines, LineRoot(line), test, hopeful);
-    return FirstInLineAfter(lines, pAfter, test, hopeful);
+    // The sorted records with a < x1 <= b stand together, from the first with x1 > a on; the
+    // strays are looked at one by one.
+    LineSegment* pFound = nullptr;
+    LineSegment* p;
+    if (pAfter != nullptr && !IsStray(pAfter) && pAfter->x1 > a) {
+        p = pAfter->pNext;
+    } else {
+        LineSegment* pLast;
+        p = FirstSortedAtLeast(a + 1, pLast);
+        if (pAfter != nullptr && p != nullptr && Slot(p).nOrder < Slot(pAfter).nOrder)
+            p = pAfter->pNext;
+    }
+    for (; p != nullptr; p = p->pNext) {
+        if (IsStray(p))
+            continue;
+        if (p->x1 > b)
+            break;
+        if (p->y + p->dy == line) {
+            pFound = p;
+            break;
+        }
+    }
+    std::uint64_t nFound = OrderOf(pFound);
+    const std::uint64_t nAfter = pAfter != nullptr ? Slot(pAfter).nOrder : 0;
+    for (LineSegment* q = m_pStrays; q != nullptr; q = Slot(q).pStrayNext) {
+        const std::uint64_t nOrder = Slot(q).nOrder;
+        if (nOrder < nFound && (pAfter == nullptr || nOrder > nAfter) && a < q->x1 && q->x1 <= b &&
+            q->y + q->dy == line) {
+            pFound = q;
+            nFound = nOrder;
+        }
+    }
+    return pFound;
 }
 
 void CPendingIndex::Label(LineSegment* p)

@@ -1,20 +1,20 @@
-// CPendingIndex: the searches of the tracking-mode pending list in about constant or logarithmic
-// time, each giving exactly the record that a walk of the list from its head would give.
+// CPendingIndex: the searches of the tracking-mode pending list in about constant time where the
+// fill works along a line, each giving exactly the record that a walk of the list from its head
+// would give.
 //
 // The list is kept in ascending x1 as records go in, but trimming raises a pending record's x1 in
 // place, so the list is not always sorted and no search may assume it is. Most records still
 // stand in x1 order: the index keeps those as the sorted records and the few others (raised past
 // a sorted record after them, or put in front of such a record) in a side set of strays. The
-// first record with x1 at least some value is then found by walking the sorted records from the
-// last place the list changed, skipping strays, and by looking at every stray. Balanced trees
-// (treaps), one per line to be searched (y + dy), hold that line's records in list order,
-// keeping each subtree's least and largest x1 and which directions it holds: a search descends
-// only into subtrees that can hold its answer, and the first answer in list order is the walk's.
-// Every pending record carries an order label that grows along the list, so that records are put
-// in list order by one comparison; labels are spread out again around a record that finds no
-// room between its neighbours.
+// records whose x1 lies in a range are then the sorted ones that stand together from a place
+// found by walking from the last place the list changed, skipping strays, and the strays in the
+// range, each of which is looked at. The records of each line y are chained in list order, so
+// the first record of a line after the head is the first or second of its chain. Every pending
+// record carries an order label that grows along the list, so that records are put in list order
+// by one comparison; labels are spread out again around a record that finds no room between its
+// neighbours.
 //
-// A short list is walked faster than trees are kept: the engine builds the index when its list
+// A short list is walked faster than this is kept: the engine builds the index when its list
 // grows to kBuildAt records and drops it when the list shrinks below kDropBelow.
 #pragma once
 
@@ -34,9 +34,9 @@ public:
     CPendingIndex(const CPendingIndex&) = delete;
     CPendingIndex& operator=(const CPendingIndex&) = delete;
 
-    // An index for records whose lines to search lie in nFirstLine .. nFirstLine + nLines - 1,
-    // with ppLineRoots (nLines entries, null) as the roots of the per-line trees; the places of
-    // records in the trees are kept in a table from allocator.
+    // An index for records whose lines lie in nFirstLine .. nFirstLine + nLines - 1, with
+    // ppLineRoots (nLines entries, null) as the first records of the lines' chains; the places
+    // of records in the chains and the set of strays are kept in a table from allocator.
     void Reset(const FillAllocator& allocator, LineSegment** ppLineRoots, int nFirstLine,
                std::size_t nLines);
     // The same, with the roots taken from allocator when the index is first built, so that a
@@ -66,32 +66,36 @@ public:
     LineSegment* FindOnLine(int nY, const LineSegment* pHead) const;
     // The first record in list order after pAfter (null: from the start) that will search line
     // from a start column in a < x1 <= b, or null. pAfter, if given, will search line.
-    LineSegment* FindPending(const LineSegment* pAfter, int a, int b, int line) const;
+    LineSegment* FindPending(const LineSegment* pAfter, int a, int b, int line);
 
-    // A record's place in the trees.
+    // A record's place in the index.
     struct SSlot {
-        LineSegment* pLineLeft;
-        LineSegment* pLineRight;
-        LineSegment* pLineParent;
+        LineSegment* pLineNext; // the records of its line y, in list order
+        LineSegment* pLinePrev;
         LineSegment* pStrayNext; // a stray: the strays, in no order
         LineSegment* pStrayPrev;
-        std::uint64_t nOrder; // grows along the list
-        int nLineMinX1;       // the least and largest x1 in the subtree of the line's tree
-        int nLineMaxX1;
-        unsigned nPriority;
-        unsigned nLineDirections; // 1: the line subtree holds a record with dy +1, 2: one with -1
-        std::uint32_t nNextFree;  // free slots: the next free one
-        bool bStray;              // not one of the sorted records
+        std::uint64_t nOrder;    // grows along the list
+        std::uint32_t nNextFree; // free slots: the next free one
+        bool bStray;             // not one of the sorted records
     };
 
 private:
-    LineSegment*& LineRoot(int line) const;
+    LineSegment*& LineRoot(int y) const;
     bool HasLine(int line) const;
     SSlot& Slot(const LineSegment* p) const { return m_pSlots[p->nSlot]; }
     // Gives p, just linked into the list, an order label between its neighbours'.
     void Label(LineSegment* p);
-    // Hangs p, labelled, into its line's tree.
-    void Hang(LineSegment* p);
+    // p's line's record before it in list order, p labelled, or null.
+    LineSegment* PrevOnLine(const LineSegment* p) const;
+    // Links p into its line's chain after pPrev (null: first).
+    void LinkOnLine(LineSegment* p, LineSegment* pPrev);
+    // The first sorted record with x1 >= nX1, or null (pLast: then the last record, when the
+    // walk reached it); the walk's end becomes the last place.
+    LineSegment* FirstSortedAtLeast(int nX1, LineSegment*& pLast);
+    std::uint64_t OrderOf(const LineSegment* p) const
+    {
+        return p != nullptr ? Slot(p).nOrder : ~std::uint64_t{0};
+    }
     bool IsStray(const LineSegment* p) const { return Slot(p).bStray; }
     void MakeStray(LineSegment* p);
     // The first sorted record after p in list order, or null.
@@ -117,6 +121,5 @@ private:
     std::size_t m_nCapacity = 0;
     std::size_t m_nUsed = 0;                 // slots handed out at least once
     std::uint32_t m_nFirstFree = 0xFFFFFFFF; // the first free slot given back, or none
-    unsigned m_nSeed = 0x9E3779B9u; // priorities: a xorshift sequence, the same on every run
     bool m_bBuilt = false;
 };
