@@ -3,6 +3,7 @@
 
 #include "dib/RowSpans.h"
 #include "fill/FillRun.h"
+#include "fill/RowProbe.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,10 +21,11 @@ void FreeBlock(void*, void* pBlock) { std::free(pBlock); }
 // An exact solid fill's scan of a row at the picture's depth: the first pixel that differs from
 // (bEqual) or equals the region value, from x towards the bound, or the bound + 1 (right) or - 1
 // (left) when none does; a start beyond the bound is returned as it is (bStartIn: the start lies
-// within it). The first two pixels are compared inline, where most scans of narrow regions stop;
-// a longer run calls the row's scan.
+// within it). The first two pixels are compared inline, where most scans of narrow regions stop,
+// then one window of the probe where it fits; a longer run calls the row's scan.
 template <unsigned kBits, bool bRight, bool bEqual, bool bStartIn = false>
-inline int ScanAtDepth(const BYTE* pRow, DWORD dwRegion, int x, int nBound)
+inline int ScanAtDepth(const BYTE* pRow, DWORD dwRegion, const CRowProbe<kBits>& probe, int x,
+                       int nBound)
 {
     using Spans = CRowSpans<kBits>;
     constexpr int nStep = bRight ? 1 : -1;
@@ -35,6 +37,18 @@ inline int ScanAtDepth(const BYTE* pRow, DWORD dwRegion, int x, int nBound)
     }
     if (beyond(x))
         return x;
+    if constexpr (CRowProbe<kBits>::kWindows && !bEqual) {
+        if (bRight ? probe.FitsRight(x) : probe.FitsLeft(x)) {
+            bool bStop = false;
+            const int n = bRight ? probe.template Right<bEqual>(pRow, x, bStop)
+                                 : probe.template Left<bEqual>(pRow, x, bStop);
+            if (beyond(n))
+                return nBound + nStep;
+            if (bStop)
+                return n;
+            x = n;
+        }
+    }
     constexpr auto scan = bRight ? (bEqual ? Spans::ScanRightEqual : Spans::ScanRightNotEqual)
                                  : (bEqual ? Spans::ScanLeftEqual : Spans::ScanLeftNotEqual);
     const int nFound = scan(pRow, dwRegion, x, nBound);
@@ -273,7 +287,8 @@ void CBrimlo::SweepSegments()
     LineSegment* pFree = m_pFreeList;
     LineSegment** ppLastLine = run.m_ppLastLine;
     DWORD nSize = m_nStackSize, nMaxSize = m_nMaxStackSize;
-    int nLastY = m_nLastY, nLine = m_nCurrentLine, nDirection = m_nDirection;
+    // The segment taken last; nLine, the line it searches, is kept for the reads through CDibData.
+    int x1 = 0, x2 = 0, py = m_nLastY, dy = m_nDirection, nLine = m_nCurrentLine;
     // The lines a segment taken is worked on, from nTop; none once a push has found no record
     // (m_bOutOfMemory), so that what is pending drains unworked.
     unsigned nWorkLines = m_bOutOfMemory ? 0u : static_cast<unsigned>(nBottom - nTop + 1);
@@ -285,9 +300,10 @@ void CBrimlo::SweepSegments()
             run.m_ppLastLine = ppLastLine;
             m_nStackSize = nSize;
             m_nMaxStackSize = nMaxSize;
-            m_nLastY = nLastY;
-            m_nCurrentLine = nLine;
-            m_nDirection = nDirection;
+            m_nLastY = py;
+            m_nDirection = dy;
+            if (dy != 0)
+                m_nCurrentLine = py + dy;
         }
     };
     // Last in, first out; the record is also the newest of its line in the line index.
@@ -352,31 +368,31 @@ void CBrimlo::SweepSegments()
             y = p->y;
             d = p->dy;
             --nSize;
-            nLastY = y;
             return p;
         }
     };
     // At a depth known here the segment's row is fetched once and read and painted inline.
     BYTE* const* const ppRows = kBits != 0 ? run.m_pDib->GetRows() : nullptr;
     BYTE* pRow = nullptr;
+    const CRowProbe<kBits != 0 ? kBits : 8> probe(dwRegion, run.m_pDib->GetWidth());
     const auto scanLeftInside = [&](int x, int xMin) __attribute__((always_inline))
     {
         if constexpr (kBits != 0)
-            return ScanAtDepth<kBits, false, true, true>(pRow, dwRegion, x, xMin);
+            return ScanAtDepth<kBits, false, true, true>(pRow, dwRegion, probe, x, xMin);
         else
             return ScanLeftInside<bTracking, bTolerance>(x, nLine, xMin);
     };
     const auto scanRightInside = [&](int x, int xMax) __attribute__((always_inline))
     {
         if constexpr (kBits != 0)
-            return ScanAtDepth<kBits, true, true>(pRow, dwRegion, x, xMax);
+            return ScanAtDepth<kBits, true, true>(pRow, dwRegion, probe, x, xMax);
         else
             return ScanRightInside<bTracking, bTolerance>(x, nLine, xMax);
     };
     const auto scanRightOutside = [&](int x, int xMax) __attribute__((always_inline))
     {
         if constexpr (kBits != 0)
-            return ScanAtDepth<kBits, true, false, true>(pRow, dwRegion, x, xMax);
+            return ScanAtDepth<kBits, true, false, true>(pRow, dwRegion, probe, x, xMax);
         else
             return ScanRightOutside<bTracking, bTolerance>(x, nLine, xMax);
     };
@@ -397,11 +413,10 @@ void CBrimlo::SweepSegments()
         }
     };
 
-    int x1 = 0, x2 = 0, py = 0, dy = 0;
     while (LineSegment* pTaken = pop(x1, x2, py, dy)) {
         const int line = py + dy;
-        nDirection = dy;
-        nLine = line;
+        if constexpr (kBits == 0)
+            nLine = line;
         if constexpr (bTracking) {
             m_nDirection = dy;
             m_nCurrentLine = line;
