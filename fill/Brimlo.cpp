@@ -413,7 +413,38 @@ void CBrimlo::SweepSegments()
         }
     };
 
-    while (LineSegment* pTaken = pop(x1, x2, py, dy)) {
+    // Outside tracking mode the last segment a segment pushes is most often the next one taken:
+    // the head, taken when no other record of the last line taken is pending. Such a segment is
+    // then carried into the next round in x1, x2, py and dy, with the counters and the line index
+    // as its push and take leave them, when its record would have come from the spare ones.
+    const auto carry = [&](int a, int b, int y) __attribute__((always_inline))
+    {
+        if constexpr (bTracking) {
+            return false;
+        } else {
+            if (*ppLastLine != nullptr || pFree == nullptr)
+                return false;
+            if (nSize + 1 > nMaxSize)
+                nMaxSize = nSize + 1;
+            ppLastLine = &ppLineIndex[y - nTop];
+            x1 = a;
+            x2 = b;
+            py = y;
+            return true;
+        }
+    };
+
+    bool bCarried = false;
+    for (;;) {
+        LineSegment* pTaken;
+        if (bCarried) {
+            // The spare record the carried segment's push would have taken, given back below.
+            pTaken = pFree;
+            pFree = pTaken->pNext;
+            bCarried = false;
+        } else if ((pTaken = pop(x1, x2, py, dy)) == nullptr) {
+            break;
+        }
         const int line = py + dy;
         if constexpr (kBits == 0)
             nLine = line;
@@ -458,6 +489,10 @@ void CBrimlo::SweepSegments()
                     else
                         push(xl, xr, line, -dy);
                 }
+                if (xr + 1 >= s2 && carry(xl, xr, line)) {
+                    bCarried = true;
+                    continue;
+                }
                 push(xl, xr, line, dy);
             }
             n = xr + 1;
@@ -476,6 +511,10 @@ void CBrimlo::SweepSegments()
                     PushOverhangs<bEight>(x1, x2, xl, xr, line, dy);
                 else
                     push(xl, xr, line, -dy);
+            }
+            if (n >= s2 && carry(xl, xr, line)) {
+                bCarried = true;
+                break;
             }
             push(xl, xr, line, dy);
         }
