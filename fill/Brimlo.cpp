@@ -631,7 +631,11 @@ inline void CBrimlo::PushSegment(int x1, int x2, int y, int dy)
     p->y = y;
     p->dy = dy;
     if constexpr (bTracking) {
-        LinkOrdered(p);
+        // A sorted list, the most common long one, is linked without the other cases' tests.
+        if (m_pRun->m_sorted.IsBuilt())
+            m_pRun->m_sorted.Link(p, m_pLineStack);
+        else
+            LinkOrdered(p);
     } else {
         p->pPrev = nullptr;
         p->pNext = m_pLineStack;
@@ -650,14 +654,21 @@ inline LineSegment* CBrimlo::PopSegment(int& x1, int& x2, int& y, int& dy)
 {
     if (m_pLineStack == nullptr)
         return nullptr;
-    CPendingIndex& index = m_pRun->m_pending;
-    LineSegment* p = FindSameLineSegment();
-    if (p == nullptr)
-        p = m_pLineStack;
-    if (index.IsBuilt())
-        index.Erase(p);
-    else if (m_pRun->m_sorted.IsBuilt())
-        m_pRun->m_sorted.Erase(p);
+    // A sorted list, the most common long one, is searched without the other cases' tests.
+    CSortedPending& sorted = m_pRun->m_sorted;
+    LineSegment* p;
+    if (sorted.IsBuilt()) {
+        p = sorted.FindOnLine(m_nLastY, m_pLineStack);
+        if (p == nullptr)
+            p = m_pLineStack;
+        sorted.Erase(p);
+    } else {
+        p = FindSameLineSegment();
+        if (p == nullptr)
+            p = m_pLineStack;
+        if (m_pRun->m_pending.IsBuilt())
+            m_pRun->m_pending.Erase(p);
+    }
     x1 = p->x1;
     x2 = p->x2;
     y = p->y;
@@ -698,8 +709,6 @@ LineSegment* CBrimlo::FindSameLineSegment() const
 {
     if (m_pRun->m_pending.IsBuilt())
         return m_pRun->m_pending.FindOnLine(m_nLastY, m_pLineStack);
-    if (m_pRun->m_sorted.IsBuilt())
-        return m_pRun->m_sorted.FindOnLine(m_nLastY, m_pLineStack);
     for (LineSegment* p = m_pLineStack->pNext; p != nullptr; p = p->pNext) {
         if (p->y == m_nLastY)
             return p;
@@ -710,29 +719,17 @@ LineSegment* CBrimlo::FindSameLineSegment() const
 void CBrimlo::LinkOrdered(LineSegment* p)
 {
     CPendingIndex& index = m_pRun->m_pending;
-    CSortedPending& sorted = m_pRun->m_sorted;
     LineSegment* pBefore = nullptr;
     LineSegment* pAt;
     if (index.IsBuilt()) {
         index.FindPlace(p->x1, pBefore, pAt);
-    } else if (sorted.IsBuilt()) {
-        sorted.FindPlace(p->x1, pBefore, pAt);
     } else {
         for (pAt = m_pLineStack; pAt != nullptr && pAt->x1 < p->x1; pAt = pAt->pNext)
             pBefore = pAt;
     }
-    p->pPrev = pBefore;
-    p->pNext = pAt;
-    if (pAt != nullptr)
-        pAt->pPrev = p;
-    if (pBefore != nullptr)
-        pBefore->pNext = p;
-    else
-        m_pLineStack = p;
+    LinkBetween(p, pBefore, pAt, m_pLineStack);
     if (index.IsBuilt())
         index.Insert(p, m_pLineStack);
-    else if (sorted.IsBuilt())
-        sorted.Insert(p);
     else if (m_nStackSize + 1 >= CPendingIndex::kBuildAt || m_nStackSize + 1 == kSortedAt)
         BuildIndex();
 }

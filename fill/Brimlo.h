@@ -170,10 +170,11 @@ private:
     // caller frees or keeps as a revisit record; null when nothing is pending. Outside tracking
     // mode SweepSegments takes them in the same order through the line index.
     LineSegment* PopSegment(int& x1, int& x2, int& y, int& dy);
-    // Tracking mode: the first pending record after the head whose y is m_nLastY, or null.
+    // Tracking mode: the first pending record after the head whose y is m_nLastY, or null, while
+    // CSortedPending (which PopSegment asks itself) is not built.
     LineSegment* FindSameLineSegment() const;
     // Links p into the pending list and its index in front of the first record with
-    // x1 >= p->x1, or last.
+    // x1 >= p->x1, or last, while CSortedPending is not built (which links p itself).
     void LinkOrdered(LineSegment* p);
     // Tracking mode, a list grown long: searches it through CSortedPending while it is sorted,
     // else, from CPendingIndex::kBuildAt records on, through CPendingIndex (neither when memory

@@ -29,3 +29,17 @@ struct LineSegment {
         std::uint32_t nSlot;
     };
 };
+
+// Links p into a list from pHead between pBefore and pAt (either null at an end), as pPrev and
+// pNext link the pending list.
+inline void LinkBetween(LineSegment* p, LineSegment* pBefore, LineSegment* pAt, LineSegment*& pHead)
+{
+    p->pPrev = pBefore;
+    p->pNext = pAt;
+    if (pAt != nullptr)
+        pAt->pPrev = p;
+    if (pBefore != nullptr)
+        pBefore->pNext = p;
+    else
+        pHead = p;
+}

@@ -65,6 +65,15 @@ void CSortedPending::FindPlace(int nX1, LineSegment*& pBefore, LineSegment*& pAt
     m_pHintAt = pAt = a;
 }
 
+void CSortedPending::Link(LineSegment* p, LineSegment*& pHead)
+{
+    LineSegment* pBefore;
+    LineSegment* pAt;
+    FindPlace(p->x1, pBefore, pAt);
+    LinkBetween(p, pBefore, pAt, pHead);
+    Insert(p);
+}
+
 void CSortedPending::Insert(LineSegment* p)
 {
     m_pHintBefore = p;
@@ -95,29 +104,12 @@ void CSortedPending::Insert(LineSegment* p)
     pPrev->pLineNext = p;
 }
 
-void CSortedPending::Erase(LineSegment* p)
+void CSortedPending::EraseFromChain(const LineSegment* p, LineSegment* pFirst)
 {
-    m_pHintBefore = p->pPrev;
-    m_pHintAt = p->pNext;
-    LineSegment*& pHead = Head(p->y);
-    if (pHead == p) {
-        pHead = p->pLineNext;
-        return;
-    }
-    LineSegment* pPrev = pHead;
+    LineSegment* pPrev = pFirst;
     while (pPrev->pLineNext != p)
         pPrev = pPrev->pLineNext;
     pPrev->pLineNext = p->pLineNext;
-}
-
-LineSegment* CSortedPending::FindOnLine(int nY, const LineSegment* pHead) const
-{
-    if (!HasLine(nY))
-        return nullptr;
-    LineSegment* p = Head(nY);
-    if (p != nullptr && p == pHead)
-        p = p->pLineNext;
-    return p;
 }
 
 LineSegment* CSortedPending::FindPending(const LineSegment* pAfter, int a, int b, int line)

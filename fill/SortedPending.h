@@ -35,8 +35,21 @@ public:
     void FindPlace(int nX1, LineSegment*& pBefore, LineSegment*& pAt);
     // p was just linked into the list.
     void Insert(LineSegment* p);
-    // p is about to be unlinked; its list links still hold.
-    void Erase(LineSegment* p);
+    // Links p into the list from pHead in front of the first record with x1 >= p->x1, or last,
+    // and inserts it.
+    void Link(LineSegment* p, LineSegment*& pHead);
+    // p is about to be unlinked; its list links still hold. Mostly p is the first of its line's
+    // chain.
+    void Erase(LineSegment* p)
+    {
+        m_pHintBefore = p->pPrev;
+        m_pHintAt = p->pNext;
+        LineSegment*& pHead = Head(p->y);
+        if (pHead == p)
+            pHead = p->pLineNext;
+        else
+            EraseFromChain(p, pHead);
+    }
     // p's x1 was raised: false when the list is no longer sorted (the index is then to be
     // dropped).
     static bool StaysSorted(const LineSegment* p)
@@ -45,7 +58,15 @@ public:
     }
 
     // The first record after pHead in list order with y equal to nY, or null.
-    LineSegment* FindOnLine(int nY, const LineSegment* pHead) const;
+    LineSegment* FindOnLine(int nY, const LineSegment* pHead) const
+    {
+        if (!HasLine(nY))
+            return nullptr;
+        LineSegment* p = Head(nY);
+        if (p != nullptr && p == pHead)
+            p = p->pLineNext;
+        return p;
+    }
     // The first record in list order after pAfter (null: from the head) that will search line
     // from a start column in a < x1 <= b, or null. pAfter, if given, is such a record.
     LineSegment* FindPending(const LineSegment* pAfter, int a, int b, int line);
@@ -56,6 +77,8 @@ private:
         return y >= m_nFirstLine && static_cast<std::size_t>(y - m_nFirstLine) < m_nLines;
     }
     LineSegment*& Head(int y) const { return m_ppHeads[y - m_nFirstLine]; }
+    // Unlinks p, not the first, from its line's chain from pFirst.
+    static void EraseFromChain(const LineSegment* p, LineSegment* pFirst);
 
     CScratchBlock m_chains;
     // How far back from a new record its line's record before it is looked for in the list
