@@ -182,8 +182,7 @@ int CBrimlo::FillFromSeed(const RECT* pLimits, int x, int y, DWORD dwSeed)
     if (!run.SetLimits(pLimits) || x < run.m_nLeft || x > run.m_nRight || y < run.m_nTop ||
         y > run.m_nBottom)
         return NothingToFill;
-    if (!run.Prepare(m_bTrackVisits != FALSE) ||
-        (m_bTrackVisits && HasPattern() && !PreparePattern()))
+    if (!run.Prepare(m_bTrackVisits != FALSE) || (run.m_bPaintPerPixel && !PreparePaint()))
         return OutOfMemory;
     // A seed of the reserved value: the scans refuse it, so another value stands in for it.
     if (!run.m_bBoundary && !run.m_bTolerance && dwSeed == kNoValue && !run.BeginStandIn())
@@ -589,9 +588,9 @@ inline void CBrimlo::PaintRun(int xl, int xr, int y)
     if constexpr (bTracking) {
         run.MarkHandled(xl, xr, y);
         if (xl == xr)
-            PaintPixel(xr, y, run.m_dwFillValue);
+            PaintPixel(xr, y);
         else
-            PaintSpan(xl, xr, y, run.m_dwFillValue);
+            PaintSpan(xl, xr, y);
     } else if (xl == xr) {
         run.m_pDib->SetPixelValueUnchecked(xr, y, run.m_dwFillValue);
     } else {

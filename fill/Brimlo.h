@@ -234,14 +234,17 @@ private:
     void ShowRevisits();
 
     // ---- Painting (BrimloPaint.cpp) ----
-    // Converts the pattern tile once into the picture's values, for the paint of a tracking-mode
-    // fill; FALSE when memory cannot be had.
+    // Converts the pattern tile once into the picture's values; FALSE when memory cannot be had.
     BOOL PreparePattern();
-    // Paints one pixel through the mask and the prepared pattern; FALSE when nothing was written.
-    BOOL PaintPixel(int x, int y, DWORD dwValue);
-    // Paints a run: one FillSpan unless a mask or a pattern is in force, else pixel by pixel as
-    // PaintPixel would, with the row's mask byte and pattern row taken once.
-    void PaintSpan(int x1, int x2, int y, DWORD dwValue);
+    // Prepares what a tracking-mode fill with a mask or a pattern paints: the pattern's values
+    // and the paint tables of the picture's rows; FALSE when memory cannot be had.
+    BOOL PreparePaint();
+    // Paints one pixel of a run, as PaintSpan would.
+    void PaintPixel(int x, int y);
+    // Paints a run: one FillSpan unless a mask or a pattern is in force, else from the paint
+    // tables a word at a time (a pattern without them: pixel by pixel from its values), leaving
+    // the pixels the mask keeps out and the pattern's transparent ones as they are.
+    void PaintSpan(int x1, int x2, int y);
     // The pattern's colour for tile pixel (px, py); 32-bit all-ones pixels read as their
     // channels' colour (white), not as no colour.
     COLORREF PatternColor(int px, int py) const;

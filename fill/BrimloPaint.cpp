@@ -7,7 +7,10 @@
 #include "platform/win32/Gdi.h"
 #include "platform/win32/PixelFormat.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <numeric>
 
@@ -15,125 +18,118 @@ namespace {
 
 constexpr COLORREF kNoColor = 0xFFFFFFFF;
 constexpr DWORD kNoValue = 0xFFFFFFFF;
-// The most the wide pattern rows may take.
-constexpr std::size_t kMaxWideBytes = std::size_t{16} << 20;
+// The most the paint tables of a pattern may take.
+constexpr std::size_t kMaxPaintBytes = std::size_t{16} << 20;
 
-// One run of a row painted through the row's mask byte, with one value or a pattern row (whose
-// pixels of 0xFFFFFFFF leave the picture as it is), for a depth fixed at compile time.
-struct SRowPaint {
-    BYTE* pRow;
-    int x1, x2;
-    unsigned nMaskRow;
-    DWORD dwValue;
-    const DWORD* pPatternRow; // null: dwValue everywhere
-    int nPatternWidth;
-    const BYTE* pWideRow;    // the pattern row as bytes, repeated to nWideWidth pixels, or null
-    const BYTE* pWideOpaque; // bits set under the pixels it paints
-    int nWideWidth;
+std::uint64_t LoadWord(const BYTE* p)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
 
-    // The mask byte spread over a group of eight pixels' bits.
-    template <unsigned nBits>
-    void GroupMask(BYTE (&mask)[nBits]) const
-    {
-        for (int i = 0; i < 8; ++i) {
-            if (nMaskRow & (0x80u >> i))
-                WritePixelValue(mask, static_cast<std::size_t>(i), nBits, PixelMask(nBits));
-        }
-    }
+void StoreWord(BYTE* p, std::uint64_t w) { std::memcpy(p, &w, sizeof w); }
 
-    template <unsigned nBits>
-    void PatternPixel(int x) const
-    {
-        const DWORD dwPixel = pPatternRow[x % nPatternWidth];
-        if ((nMaskRow & (0x80u >> (x & 7))) != 0 && dwPixel != kNoValue)
-            WritePixelValue(pRow, static_cast<std::size_t>(x), nBits, dwPixel);
-    }
+// d with the bits under paint taken from v.
+template <class T>
+T Merge(T d, T v, T paint)
+{
+    return d ^ ((d ^ v) & paint);
+}
 
-    // The pattern through the mask, whole groups of eight pixels merged from the wide row.
-    template <unsigned nBits>
-    void PatternGroups() const
-    {
-        const int nGroupsFrom = (x1 + 7) / 8;
-        const int nGroupsTo = (x2 + 1) / 8;
-        if (nGroupsFrom >= nGroupsTo) {
-            for (int x = x1; x <= x2; ++x)
-                PatternPixel<nBits>(x);
+// Paints pixels x1..x2 of pRow from one phase row of the paint tables (nBytes of values at
+// pPhase, then the paint bits; row byte b goes with table byte b % nBytes, a multiple of 8):
+// the sub-byte pixels at the ends through their own bits, whole bytes up to a word boundary one
+// by one, the rest eight bytes at a time.
+template <unsigned nBits>
+void PaintFromTables(BYTE* pRow, int x1, int x2, const BYTE* pPhase, std::size_t nBytes)
+{
+    const BYTE* pPaint = pPhase + nBytes;
+    const std::size_t nFirstBit = static_cast<std::size_t>(x1) * nBits;
+    const std::size_t nEndBit = (static_cast<std::size_t>(x2) + 1) * nBits;
+    std::size_t b = nFirstBit / 8;
+    std::size_t nOffset = b % nBytes;
+    const auto mergeByte = [&](unsigned nBitsOf) {
+        pRow[b] =
+            static_cast<BYTE>(Merge<unsigned>(pRow[b], pPhase[nOffset], pPaint[nOffset] & nBitsOf));
+        ++b;
+        if (++nOffset == nBytes)
+            nOffset = 0;
+    };
+    const std::size_t nWholeEnd = nEndBit / 8; // one past the last byte painted whole
+    unsigned nTailBits = 0;                    // the bits of a last byte painted in part
+    if constexpr (nBits < 8) {
+        const unsigned nHeadBits = 0xFFu >> (nFirstBit % 8);
+        nTailBits = (0xFF00u >> (nEndBit % 8)) & 0xFFu;
+        if (b == nWholeEnd) { // one byte, in part
+            mergeByte(nHeadBits & nTailBits);
             return;
         }
-        for (int x = x1; x < 8 * nGroupsFrom; ++x)
-            PatternPixel<nBits>(x);
-        BYTE mask[nBits] = {};
-        GroupMask<nBits>(mask);
-        int nOffset = (8 * nGroupsFrom) % nWideWidth;
-        for (int g = nGroupsFrom; g < nGroupsTo; ++g) {
-            BYTE* p = pRow + static_cast<std::size_t>(g) * nBits;
-            const std::size_t nFrom = static_cast<std::size_t>(nOffset) / 8 * nBits;
-            for (unsigned k = 0; k < nBits; ++k) {
-                const unsigned nPaint = mask[k] & pWideOpaque[nFrom + k];
-                p[k] = static_cast<BYTE>((p[k] & ~nPaint) | (pWideRow[nFrom + k] & nPaint));
+        if (nHeadBits != 0xFFu)
+            mergeByte(nHeadBits);
+    }
+    while (b < nWholeEnd && (b & 7) != 0)
+        mergeByte(0xFFu);
+    const auto mergeWord = [&] {
+        StoreWord(pRow + b, Merge(LoadWord(pRow + b), LoadWord(pPhase + nOffset),
+                                  LoadWord(pPaint + nOffset)));
+        b += 8;
+        nOffset += 8;
+        if (nOffset == nBytes)
+            nOffset = 0;
+    };
+    // The usual tables (a mask, a tile eight pixels wide) repeat every eight pixels or every
+    // word: stretches of 16-byte blocks, the table's blocks held in registers.
+    constexpr std::size_t kPeriod = nBits > 8 ? nBits : 8;
+    constexpr std::size_t kBase = std::lcm(kPeriod, std::size_t{16});
+    constexpr std::size_t kStretch = kBase * ((64 + kBase - 1) / kBase); // 64 or 96 bytes
+    if (nBytes == kPeriod) {
+        while (nOffset != 0 && b + 8 <= nWholeEnd)
+            mergeWord();
+        if (nOffset == 0 && b + kBase <= nWholeEnd) {
+            BYTE stretch[2 * kStretch];
+            for (std::size_t i = 0; i < kStretch; i += kPeriod) {
+                std::memcpy(stretch + i, pPhase, kPeriod);
+                std::memcpy(stretch + kStretch + i, pPaint, kPeriod);
             }
-            nOffset += 8;
-            if (nOffset == nWideWidth)
-                nOffset = 0;
+            __m128i values[kStretch / 16], paint[kStretch / 16];
+            for (std::size_t k = 0; k < kStretch / 16; ++k) {
+                values[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stretch + 16 * k));
+                paint[k] =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(stretch + kStretch + 16 * k));
+            }
+            const auto mergeBlock = [&](std::size_t k) {
+                auto* p = reinterpret_cast<__m128i*>(pRow + b + 16 * k);
+                const __m128i d = _mm_loadu_si128(p);
+                _mm_storeu_si128(
+                    p, _mm_xor_si128(d, _mm_and_si128(_mm_xor_si128(d, values[k]), paint[k])));
+            };
+            for (; b + kStretch <= nWholeEnd; b += kStretch) {
+                for (std::size_t k = 0; k < kStretch / 16; ++k)
+                    mergeBlock(k);
+            }
+            for (; b + kBase <= nWholeEnd; b += kBase) {
+                for (std::size_t k = 0; k < kBase / 16; ++k)
+                    mergeBlock(k);
+            }
         }
-        for (int x = 8 * nGroupsTo; x <= x2; ++x)
-            PatternPixel<nBits>(x);
     }
+    while (b + 8 <= nWholeEnd)
+        mergeWord();
+    while (b < nWholeEnd)
+        mergeByte(0xFFu);
+    if (nTailBits != 0)
+        mergeByte(nTailBits);
+}
 
-    // One value through the mask: the pixels before and after whole groups of eight one by one,
-    // each group of eight (nBits bytes, byte-aligned at every depth) merged under the mask byte
-    // spread over its pixels' bits.
-    template <unsigned nBits>
-    void MaskedRun() const
-    {
-        const auto onePixel = [this](int x) {
-            if (nMaskRow & (0x80u >> (x & 7)))
-                WritePixelValue(pRow, static_cast<std::size_t>(x), nBits, dwValue);
-        };
-        const int nGroupsFrom = (x1 + 7) / 8;
-        const int nGroupsTo = (x2 + 1) / 8; // one past the last whole group
-        if (nGroupsFrom >= nGroupsTo) {
-            for (int x = x1; x <= x2; ++x)
-                onePixel(x);
-            return;
-        }
-        for (int x = x1; x < 8 * nGroupsFrom; ++x)
-            onePixel(x);
-        BYTE group[nBits] = {};
-        BYTE mask[nBits] = {};
-        for (int i = 0; i < 8; ++i)
-            WritePixelValue(group, static_cast<std::size_t>(i), nBits, dwValue);
-        GroupMask<nBits>(mask);
-        for (int g = nGroupsFrom; g < nGroupsTo; ++g) {
-            BYTE* p = pRow + static_cast<std::size_t>(g) * nBits;
-            for (unsigned k = 0; k < nBits; ++k)
-                p[k] = static_cast<BYTE>((p[k] & ~mask[k]) | (group[k] & mask[k]));
-        }
-        for (int x = 8 * nGroupsTo; x <= x2; ++x)
-            onePixel(x);
-    }
-
-    template <unsigned nBits>
-    void Run() const
-    {
-        if (pPatternRow == nullptr) {
-            MaskedRun<nBits>();
-            return;
-        }
-        if (pWideRow != nullptr) {
-            PatternGroups<nBits>();
-            return;
-        }
-        int px = x1 % nPatternWidth;
-        for (int x = x1; x <= x2; ++x) {
-            const DWORD dwPixel = pPatternRow[px];
-            if ((nMaskRow & (0x80u >> (x & 7))) != 0 && dwPixel != kNoValue)
-                WritePixelValue(pRow, static_cast<std::size_t>(x), nBits, dwPixel);
-            if (++px == nPatternWidth)
-                px = 0;
-        }
-    }
-};
+// The rows of the mask repeat every this many rows (1, 2, 4 or 8).
+int MaskPeriod(const BYTE (&mask)[8])
+{
+    int nPeriod = 8;
+    while (nPeriod > 1 && std::equal(mask, mask + nPeriod / 2, mask + nPeriod / 2))
+        nPeriod /= 2;
+    return nPeriod;
+}
 
 } // namespace
 
@@ -143,91 +139,109 @@ BOOL CBrimlo::PreparePattern()
     DWORD* pValues = run.AllocatePatternValues(m_nPatternWidth, m_nPatternHeight);
     if (pValues == nullptr)
         return FALSE;
+    // Tiles repeat their colours: each colour is converted once.
+    COLORREF crLast = kNoColor;
+    DWORD dwLast = kNoValue;
     for (int py = 0; py < m_nPatternHeight; ++py) {
         for (int px = 0; px < m_nPatternWidth; ++px) {
             const COLORREF cr = PatternColor(px, py);
-            pValues[static_cast<std::size_t>(py) * static_cast<std::size_t>(m_nPatternWidth) +
-                    static_cast<std::size_t>(px)] =
-                cr == kNoColor || cr == m_crPatternClear ? kNoValue : run.m_pDib->ColorToValue(cr);
-        }
-    }
-    // The wide rows, for groups of eight pixels at a time; a tile too large for them (or no
-    // memory for them) is painted from its values.
-    const unsigned nBits = run.m_pDib->GetBitCount();
-    const int nWideWidth = m_nPatternWidth / std::gcd(m_nPatternWidth, 8) * 8;
-    const std::size_t nRowBytes = static_cast<std::size_t>(nWideWidth) * nBits / 8;
-    if (nRowBytes * static_cast<std::size_t>(m_nPatternHeight) > kMaxWideBytes)
-        return TRUE;
-    BYTE* pWide = run.AllocateWideRows(nWideWidth, m_nPatternHeight, nRowBytes);
-    if (pWide == nullptr)
-        return TRUE;
-    BYTE* pOpaque = pWide + nRowBytes * static_cast<std::size_t>(m_nPatternHeight);
-    for (int py = 0; py < m_nPatternHeight; ++py) {
-        const DWORD* pRowValues =
-            pValues + static_cast<std::size_t>(py) * static_cast<std::size_t>(m_nPatternWidth);
-        BYTE* pBytes = pWide + static_cast<std::size_t>(py) * nRowBytes;
-        BYTE* pBits = pOpaque + static_cast<std::size_t>(py) * nRowBytes;
-        for (int x = 0; x < nWideWidth; ++x) {
-            const DWORD dwPixel = pRowValues[x % m_nPatternWidth];
-            if (dwPixel == kNoValue)
-                continue;
-            WritePixelValue(pBytes, static_cast<std::size_t>(x), nBits, dwPixel);
-            WritePixelValue(pBits, static_cast<std::size_t>(x), nBits, PixelMask(nBits));
+            if (cr != crLast) {
+                crLast = cr;
+                dwLast = cr == kNoColor || cr == m_crPatternClear ? kNoValue
+                                                                  : run.m_pDib->ColorToValue(cr);
+            }
+            *pValues++ = dwLast;
         }
     }
     return TRUE;
 }
 
-BOOL CBrimlo::PaintPixel(int x, int y, DWORD dwValue)
+BOOL CBrimlo::PreparePaint()
 {
-    if ((m_mask[y & 7] & (0x80 >> (x & 7))) == 0)
+    CFillRun& run = *m_pRun;
+    const bool bPattern = HasPattern() != FALSE;
+    if (bPattern && !PreparePattern())
         return FALSE;
-    const CFillRun& run = *m_pRun;
-    if (run.m_pPatternValues != nullptr) {
-        dwValue = run.m_pPatternValues[static_cast<std::size_t>(y % run.m_nPatternHeight) *
-                                           static_cast<std::size_t>(run.m_nPatternWidth) +
-                                       static_cast<std::size_t>(x % run.m_nPatternWidth)];
-        if (dwValue == kNoValue)
-            return FALSE;
+    // A phase row spans whole words of a row, whole groups of eight mask columns and whole
+    // tiles; there is one for every line until the mask's rows and the tile's repeat together.
+    const unsigned nBits = run.m_pDib->GetBitCount();
+    const std::size_t nTileWidth = bPattern ? static_cast<std::size_t>(run.m_nPatternWidth) : 1;
+    const std::size_t nTileHeight = bPattern ? static_cast<std::size_t>(run.m_nPatternHeight) : 1;
+    const std::size_t nWordPixels = 64 / std::gcd(64u, nBits);
+    const std::size_t nWidth = std::lcm(std::lcm(std::size_t{8}, nTileWidth), nWordPixels);
+    const std::size_t nRows = std::lcm(static_cast<std::size_t>(MaskPeriod(m_mask)), nTileHeight);
+    const std::size_t nBytes = nWidth * nBits / 8;
+    // Too large, or no memory for them: the pattern is painted from its values. A mask's tables
+    // are always had: they take at most 8 rows of 2 x 32 bytes.
+    if (2 * nRows * nBytes > kMaxPaintBytes)
+        return TRUE;
+    BYTE* pTables = run.AllocatePaint(nRows, nBytes);
+    if (pTables == nullptr)
+        return TRUE;
+    for (std::size_t r = 0; r < nRows; ++r) {
+        BYTE* pPhase = pTables + r * 2 * nBytes;
+        const unsigned nMaskRow = m_mask[r % 8];
+        const DWORD* pTileRow =
+            bPattern ? run.m_pPatternValues + (r % nTileHeight) * nTileWidth : nullptr;
+        for (std::size_t x = 0; x < nWidth; ++x) {
+            const DWORD dwValue = bPattern ? pTileRow[x % nTileWidth] : run.m_dwFillValue;
+            if ((nMaskRow & (0x80u >> (x & 7))) == 0 || dwValue == kNoValue)
+                continue;
+            WritePixelValue(pPhase, x, nBits, dwValue);
+            WritePixelValue(pPhase + nBytes, x, nBits, PixelMask(nBits));
+        }
     }
-    run.m_pDib->SetPixelValueUnchecked(x, y, dwValue);
     return TRUE;
 }
 
-void CBrimlo::PaintSpan(int x1, int x2, int y, DWORD dwValue)
+void CBrimlo::PaintPixel(int x, int y)
+{
+    const CFillRun& run = *m_pRun;
+    if (run.m_bPaintPerPixel)
+        PaintSpan(x, x, y);
+    else
+        run.m_pDib->SetPixelValueUnchecked(x, y, run.m_dwFillValue);
+}
+
+void CBrimlo::PaintSpan(int x1, int x2, int y)
 {
     const CFillRun& run = *m_pRun;
     CDibData& dib = *run.m_pDib;
     const unsigned nMaskRow = m_mask[y & 7];
     if (!run.m_bPaintPerPixel || (nMaskRow == 0xFF && run.m_pPatternValues == nullptr)) {
-        dib.FillSpan(x1, x2, y, dwValue);
+        dib.FillSpan(x1, x2, y, run.m_dwFillValue);
         return;
     }
     if (nMaskRow == 0)
         return;
-    const DWORD* pPatternRow = nullptr;
-    const BYTE* pWideRow = nullptr;
-    const BYTE* pWideOpaque = nullptr;
-    if (run.m_pPatternValues != nullptr) {
-        const std::size_t nPatternY = static_cast<std::size_t>(y % run.m_nPatternHeight);
-        pPatternRow =
-            run.m_pPatternValues + nPatternY * static_cast<std::size_t>(run.m_nPatternWidth);
-        if (run.m_pWideRows != nullptr) {
-            pWideRow = run.m_pWideRows + nPatternY * run.m_nWideRowBytes;
-            pWideOpaque = run.m_pWideOpaque + nPatternY * run.m_nWideRowBytes;
+    BYTE* pRow = dib.GetRow(y);
+    if (run.m_pPaint != nullptr) {
+        const BYTE* pPhase = run.PaintRow(y);
+        const std::size_t nBytes = run.m_nPaintBytes;
+        switch (dib.GetBitCount()) {
+        case 1: PaintFromTables<1>(pRow, x1, x2, pPhase, nBytes); break;
+        case 2: PaintFromTables<2>(pRow, x1, x2, pPhase, nBytes); break;
+        case 4: PaintFromTables<4>(pRow, x1, x2, pPhase, nBytes); break;
+        case 8: PaintFromTables<8>(pRow, x1, x2, pPhase, nBytes); break;
+        case 16: PaintFromTables<16>(pRow, x1, x2, pPhase, nBytes); break;
+        case 24: PaintFromTables<24>(pRow, x1, x2, pPhase, nBytes); break;
+        default: PaintFromTables<32>(pRow, x1, x2, pPhase, nBytes); break;
         }
+        return;
     }
-    const SRowPaint paint{
-        dib.GetRow(y),       x1,       x2,          nMaskRow,        dwValue, pPatternRow,
-        run.m_nPatternWidth, pWideRow, pWideOpaque, run.m_nWideWidth};
-    switch (dib.GetBitCount()) {
-    case 1: paint.Run<1>(); break;
-    case 2: paint.Run<2>(); break;
-    case 4: paint.Run<4>(); break;
-    case 8: paint.Run<8>(); break;
-    case 16: paint.Run<16>(); break;
-    case 24: paint.Run<24>(); break;
-    default: paint.Run<32>(); break;
+    // A pattern without tables: pixel by pixel from its values.
+    const unsigned nBits = dib.GetBitCount();
+    const int nWidth = run.m_nPatternWidth;
+    const DWORD* pTileRow =
+        run.m_pPatternValues +
+        static_cast<std::size_t>(y % run.m_nPatternHeight) * static_cast<std::size_t>(nWidth);
+    int px = x1 % nWidth;
+    for (int x = x1; x <= x2; ++x) {
+        const DWORD dwValue = pTileRow[px];
+        if ((nMaskRow & (0x80u >> (x & 7))) != 0 && dwValue != kNoValue)
+            WritePixelValue(pRow, static_cast<std::size_t>(x), nBits, dwValue);
+        if (++px == nWidth)
+            px = 0;
     }
 }
 

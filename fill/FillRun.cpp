@@ -3,6 +3,7 @@
 #include "fill/FillRun.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -50,7 +51,7 @@ bool ForEachWord(std::size_t nFirst, std::size_t nLast, Visit visit)
 CFillRun::CFillRun(CDibData& dib, const FillAllocator& allocator)
     : m_pDib(&dib), m_records(allocator), m_sorted(allocator), m_visits(allocator),
       m_allocator(allocator), m_lineIndex(allocator), m_handled(allocator),
-      m_patternValues(allocator), m_wideRows(allocator)
+      m_patternValues(allocator), m_paint(allocator)
 {}
 
 void CFillRun::SetRefresh(CBitmap* pBitmap, HWND hWnd)
@@ -103,23 +104,30 @@ BOOL CFillRun::Prepare(bool bTracking)
 
 DWORD* CFillRun::AllocatePatternValues(int nWidth, int nHeight)
 {
-    auto* pValues = static_cast<DWORD*>(m_patternValues.Allocate(
-        static_cast<std::size_t>(nWidth) * static_cast<std::size_t>(nHeight) * sizeof(DWORD)));
+    const std::size_t nPixels =
+        static_cast<std::size_t>(nWidth) * static_cast<std::size_t>(nHeight);
+    auto* pValues = nPixels <= std::size(m_ownValues)
+                        ? m_ownValues
+                        : static_cast<DWORD*>(m_patternValues.Allocate(nPixels * sizeof(DWORD)));
     m_pPatternValues = pValues;
     m_nPatternWidth = pValues != nullptr ? nWidth : 0;
     m_nPatternHeight = pValues != nullptr ? nHeight : 0;
     return pValues;
 }
 
-BYTE* CFillRun::AllocateWideRows(int nWideWidth, int nHeight, std::size_t nRowBytes)
+BYTE* CFillRun::AllocatePaint(std::size_t nRows, std::size_t nBytes)
 {
-    const std::size_t nBytes = nRowBytes * static_cast<std::size_t>(nHeight);
-    auto* pRows = static_cast<BYTE*>(m_wideRows.Allocate(2 * nBytes));
-    m_pWideRows = pRows;
-    m_pWideOpaque = pRows != nullptr ? pRows + nBytes : nullptr;
-    m_nWideWidth = pRows != nullptr ? nWideWidth : 0;
-    m_nWideRowBytes = pRows != nullptr ? nRowBytes : 0;
-    return pRows;
+    const std::size_t nTotal = 2 * nRows * nBytes;
+    BYTE* pPaint = m_ownPaint;
+    if (nTotal <= sizeof m_ownPaint)
+        std::fill(m_ownPaint, m_ownPaint + nTotal, BYTE{0});
+    else
+        pPaint = static_cast<BYTE*>(m_paint.Allocate(nTotal));
+    m_pPaint = pPaint;
+    m_nPaintRows = pPaint != nullptr ? nRows : 0;
+    m_nPaintBytes = pPaint != nullptr ? nBytes : 0;
+    m_bPaintRowsPow2 = (nRows & (nRows - 1)) == 0;
+    return pPaint;
 }
 
 void CFillRun::MarkHandled(int xl, int xr, int y)

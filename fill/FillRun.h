@@ -40,12 +40,20 @@ public:
     // records and the marker values. FALSE when memory cannot be had.
     BOOL Prepare(bool bTracking);
 
-    // Room for the pattern tile as this picture's values (nWidth x nHeight, row by row); null
-    // when memory cannot be had.
+    // Room for the pattern tile as this picture's values (nWidth x nHeight, row by row), in the
+    // fill's own state for a tile of up to 64 pixels; null when memory cannot be had.
     DWORD* AllocatePatternValues(int nWidth, int nHeight);
-    // Room for the wide pattern rows below: nHeight rows of nRowBytes, twice; null when memory
-    // cannot be had (the pattern is then painted from its values alone).
-    BYTE* AllocateWideRows(int nWideWidth, int nHeight, std::size_t nRowBytes);
+    // Room for the paint tables below, zero-filled: nRows phase rows of 2 x nBytes, in the fill's
+    // own state when they are small; null when memory cannot be had.
+    BYTE* AllocatePaint(std::size_t nRows, std::size_t nBytes);
+    // The phase row of the paint tables that line y takes.
+    const BYTE* PaintRow(int y) const
+    {
+        const auto nLine = static_cast<std::size_t>(y);
+        const std::size_t nRow =
+            m_bPaintRowsPow2 ? nLine & (m_nPaintRows - 1) : nLine % m_nPaintRows;
+        return m_pPaint + nRow * 2 * m_nPaintBytes;
+    }
 
     // Marks or tests columns xl..xr of line y as handled; both lie inside the limits.
     void MarkHandled(int xl, int xr, int y);
@@ -91,14 +99,17 @@ public:
     // the picture's pixel as it is (transparent, or a colour the picture has no value for).
     const DWORD* m_pPatternValues = nullptr;
     int m_nPatternWidth = 0;
-    // The same rows as the picture's bytes, each repeated to m_nWideWidth pixels (a multiple of
-    // 8 and of the tile's width), then rows whose bits are set under the pixels the pattern
-    // paints; null when there are none.
-    const BYTE* m_pWideRows = nullptr;
-    const BYTE* m_pWideOpaque = nullptr;
-    int m_nWideWidth = 0;
-    std::size_t m_nWideRowBytes = 0;
     int m_nPatternHeight = 0;
+    // Tracking mode with a mask or a pattern: what a run paints, in the picture's row bytes.
+    // Line y takes phase row y % m_nPaintRows: m_nPaintBytes bytes of values, then as many whose
+    // bits are set under the pixels it paints (the mask lets them through and the pattern has a
+    // value for them). Byte b of a picture row goes with byte b % m_nPaintBytes of its phase row,
+    // a multiple of 8, so whole words of the row are painted at once. Null when a pattern's
+    // tables would be too large or cannot be had: its runs are then painted from its values.
+    const BYTE* m_pPaint = nullptr;
+    std::size_t m_nPaintBytes = 0;
+    std::size_t m_nPaintRows = 0;
+    bool m_bPaintRowsPow2 = false;
 
     DWORD m_dwStandIn = 0; // stands in for the all-ones value during this fill
     BOOL m_bStandIn = FALSE;
@@ -111,7 +122,11 @@ private:
     CScratchBlock m_lineIndex;
     CScratchBlock m_handled;
     CScratchBlock m_patternValues;
-    CScratchBlock m_wideRows;
+    CScratchBlock m_paint;
+    // The pattern's values and the paint tables of a small tile (8 x 8 at any depth) and of
+    // every mask, kept here so that they cost the heap nothing.
+    DWORD m_ownValues[64] = {};
+    BYTE m_ownPaint[512] = {};
     std::uint64_t* m_pHandled = nullptr; // one bit per pixel of the limits, tracking mode only
     std::size_t m_nHandledWords = 0;     // words per line of m_pHandled
 };
