@@ -325,7 +325,9 @@ inline SGrid Paint(const SGrid& map, DWORD dwWall, DWORD dwOpen)
 // ---- An allocator that fails after a number of blocks and counts what is still out ----
 
 struct SCountingHeap {
-    std::size_t nLimit = SIZE_MAX; // blocks that may still be handed out
+    std::size_t nLimit = SIZE_MAX;   // blocks that may still be handed out
+    std::size_t nRefused = SIZE_MAX; // the one request (counted from 0) refused, the rest had
+    std::size_t nRequests = 0;
     std::size_t nAllocated = 0;
     std::size_t nLive = 0;
 
@@ -333,7 +335,7 @@ struct SCountingHeap {
     {
         return {[](void* pContext, std::size_t nBytes) -> void* {
                     auto* pHeap = static_cast<SCountingHeap*>(pContext);
-                    if (pHeap->nAllocated >= pHeap->nLimit)
+                    if (pHeap->nAllocated >= pHeap->nLimit || pHeap->nRequests++ == pHeap->nRefused)
                         return nullptr;
                     void* p = std::calloc(1, nBytes);
                     if (p != nullptr) {

@@ -266,6 +266,68 @@ TEST(FillTracking, RandomPatternFills)
     }
 }
 
+// Any one block refused in turn: the fill gives OutOfMemory with nothing left allocated, except
+// when the block refused is the pattern's paint tables, which a fill can do without: it then
+// paints the pattern from its values alone, the same pixels as with the tables.
+TEST(FillTracking, PatternWithoutItsPaintTablesPaintsTheSamePixels)
+{
+    // A 5 x 3 tile through a checker mask on a 24-bit picture: 6 phase rows of 2 x 120 bytes.
+    const SGrid patternGrid = Picture({"abcde", "bcdea", "cdeab"},
+                                      [](char c) { return DWORD(0x100000 * (c - 'a' + 1)); });
+    const BYTE mask[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+    SGrid grid(37, 11, 0);
+    for (int y = 0; y < 9; ++y)
+        grid.At(17, y) = 0x000001; // a wall open at the bottom
+    const auto fillWith = [&](SCountingHeap* pHeap, SGrid& after) {
+        CBrimlo fill;
+        if (pHeap != nullptr)
+            fill.SetAllocator(pHeap->Allocator());
+        CDibData pattern;
+        LoadGridPattern(fill, pattern, 24, patternGrid, kNone);
+        fill.SetMask(mask);
+        CDibData dib;
+        MakeDib(dib, 24, grid);
+        const int nResult = fill.FillDib(dib, nullptr, 3, 4, RGB(1, 2, 3), kNone);
+        after = Read(dib);
+        return nResult;
+    };
+    SGrid expected;
+    ASSERT_EQ(fillWith(nullptr, expected), CBrimlo::Filled);
+    { // the tables paint the model's pixels
+        CBrimlo fill;
+        CDibData pattern;
+        LoadGridPattern(fill, pattern, 24, patternGrid, kNone);
+        fill.SetMask(mask);
+        SFillCase c;
+        c.wBits = 24;
+        c.x = 3;
+        c.y = 4;
+        c.crFill = RGB(1, 2, 3);
+        ASSERT_TRUE(FillMatchesModel(fill, c, grid, PatternModel(pattern, kNone, mask)));
+    }
+    int nFilledWithoutABlock = 0;
+    for (std::size_t nRefused = 0;; ++nRefused) {
+        SCOPED_TRACE(nRefused);
+        SCountingHeap heap;
+        heap.nRefused = nRefused;
+        SGrid after;
+        const int nResult = fillWith(&heap, after);
+        EXPECT_EQ(heap.nLive, 0u);
+        if (heap.nRequests <= nRefused) { // nothing refused: the whole fill
+            EXPECT_EQ(nResult, CBrimlo::Filled);
+            break;
+        }
+        if (nResult == CBrimlo::Filled) {
+            EXPECT_TRUE(SamePicture(expected, after));
+            ++nFilledWithoutABlock;
+        } else {
+            EXPECT_EQ(nResult, CBrimlo::OutOfMemory);
+        }
+        ASSERT_LT(nRefused, 200u);
+    }
+    EXPECT_EQ(nFilledWithoutABlock, 1) << "only the paint tables can be done without";
+}
+
 // A 3 x 2 pattern paints pixel (x, y) with its pixel (x mod 3, y mod 2) wherever the seed lies,
 // also when the seed already has the fill colour.
 TEST(FillTracking, PatternTiledFromTheTopLeft)
