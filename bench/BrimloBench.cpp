@@ -1,7 +1,8 @@
 // brimlo-bench: how fast the fill engine is, side by side with baselines, in one run.
 //
 // For every shape, size and depth it times (median of several runs, each on a fresh copy of the
-// picture, the copying not timed): the engine's fill alone (CBrimlo::FillDib on an attached
+// picture and from caches holding none of it, the copying and the flush not timed, the pieces
+// compared with one another timed in turns): the engine's fill alone (CBrimlo::FillDib on an attached
 // DIB), the whole CBrimlo::Fill on a DIB section (the copies in and out included), the classic
 // scanline fill and the naive pixel-stack fill of BaselineFills.h, memcpy and memset of the
 // picture's bytes, and cv::floodFill when built with OpenCV; and tracking-mode fills through a
@@ -14,6 +15,7 @@
 // Usage: brimlo-bench [--quick] [--memory] [--shapes NAME,...]
 #include "bench/BaselineFills.h"
 #include "bench/BenchPictures.h"
+#include "bench/CacheFlush.h"
 #include "bench/MedianTimer.h"
 #include "bench/OpenCvBaseline.h"
 #include "fill/Brimlo.h"
@@ -135,6 +137,7 @@ public:
     explicit CBench(bool bQuick) : m_bQuick(bQuick) {}
 
     // Measures one shape at one size and depth; false when a baseline disagrees with the engine.
+    // Every fill is run and checked once, then all are timed in turns from cold caches.
     bool Measure(BenchShape shape, const ShapeGrid& grid, WORD wBits, bool bTracking, Row& row)
     {
         const Policy policy = m_bQuick ? Policy{1, 5, 0.02} : Policy{3, 15, 0.25};
@@ -154,10 +157,11 @@ public:
 
         CBrimlo engine;
         int nResult = CBrimlo::Filled;
-        row.dEngine = MedianSeconds(
-            restore,
-            [&] { nResult = engine.FillDib(*work, nullptr, sx, sy, kBenchFillColor, 0xFFFFFFFF); },
-            policy);
+        const auto runEngine = [&] {
+            nResult = engine.FillDib(*work, nullptr, sx, sy, kBenchFillColor, 0xFFFFFFFF);
+        };
+        restore();
+        runEngine();
         if (nResult != CBrimlo::Filled) {
             std::fprintf(stderr, "brimlo-bench: the engine returned %d on %s\n", nResult,
                          Describe(row).c_str());
@@ -172,32 +176,32 @@ public:
             return false;
         };
 
+        std::vector<TimedWork> works = {{restore, runEngine, &row.dEngine}};
         // A baseline is run once and compared with the engine's picture before it is timed.
-        const auto checkedMedian = [&](const std::function<void()>& run, const char* what,
-                                       double& dSeconds) {
+        const auto checked = [&](const std::function<void()>& run, const char* what,
+                                 double& dSeconds) {
             restore();
             run();
             if (!matches(work->m_pBits, what))
                 return false;
-            dSeconds = MedianSeconds(restore, run, policy);
+            works.push_back({restore, run, &dSeconds});
             return true;
         };
-        if (!checkedMedian(
+        if (!checked(
                 [&] {
                     row.nFilled = WithRows(
                         *work, [&](auto& px) { return SpanStackFill(px, sx, sy, dwFill); });
                 },
                 "the scanline fill", row.dSpan) ||
-            !checkedMedian(
+            !checked(
                 [&] {
                     WithRows(*work, [&](auto& px) { return PixelStackFill(px, sx, sy, dwFill); });
                 },
                 "the pixel-stack fill", row.dNaive))
             return false;
-        row.dMemcpy = MedianSeconds(
-            [] {}, [&] { std::memcpy(work->m_pBits, original->m_pBits, nBytes); }, policy);
-        row.dMemset =
-            MedianSeconds([] {}, [&] { std::memset(work->m_pBits, 0x5A, nBytes); }, policy);
+        works.push_back(
+            {[] {}, [&] { std::memcpy(work->m_pBits, original->m_pBits, nBytes); }, &row.dMemcpy});
+        works.push_back({[] {}, [&] { std::memset(work->m_pBits, 0x5A, nBytes); }, &row.dMemset});
 
         // The whole Fill on a DIB section of the picture.
         CBitmap section;
@@ -210,14 +214,19 @@ public:
             return false;
         }
         auto* pSectionBits = static_cast<BYTE*>(ds.dsBm.bmBits);
-        row.dWhole = MedianSeconds(
-            [&] { std::memcpy(pSectionBits, original->m_pBits, nBytes); },
-            [&] { nResult = engine.Fill(&section, nullptr, sx, sy, kBenchFillColor, 0xFFFFFFFF); },
-            policy);
-        if (nResult != CBrimlo::Filled || !matches(pSectionBits, "the whole Fill"))
+        int nWholeResult = CBrimlo::Filled;
+        const auto restoreSection = [&] { std::memcpy(pSectionBits, original->m_pBits, nBytes); };
+        const auto runWhole = [&] {
+            nWholeResult = engine.Fill(&section, nullptr, sx, sy, kBenchFillColor, 0xFFFFFFFF);
+        };
+        restoreSection();
+        runWhole();
+        if (nWholeResult != CBrimlo::Filled || !matches(pSectionBits, "the whole Fill"))
             return false;
+        works.push_back({restoreSection, runWhole, &row.dWhole});
 
-        if (auto cv = MakeOpenCvFill(*original, sx, sy, dwFill)) {
+        std::unique_ptr<COpenCvFill> cv = MakeOpenCvFill(*original, sx, sy, dwFill);
+        if (cv) {
             cv->Restore();
             const long long nPainted = cv->Fill();
             if (nPainted != row.nFilled) {
@@ -226,31 +235,35 @@ public:
                              nPainted, row.nFilled, Describe(row).c_str());
                 return false;
             }
-            row.dOpenCv = MedianSeconds([&] { cv->Restore(); }, [&] { cv->Fill(); }, policy);
+            works.push_back({[&] { cv->Restore(); }, [&] { cv->Fill(); }, &row.dOpenCv});
         }
 
-        if (bTracking) {
-            const Policy tracking = m_bQuick ? Policy{1, 3, 0.02} : Policy{3, 7, 0.25};
-            for (int nMode = 1; nMode <= 2; ++nMode) {
-                CBrimlo tracked;
-                CBitmap tileBitmap;
-                if (!SetTrackingMode(tracked, nMode, wBits, tileBitmap))
-                    return false;
-                (nMode == 1 ? row.dMask : row.dPattern) = MedianSeconds(
-                    restore,
-                    [&] {
-                        nResult =
-                            tracked.FillDib(*work, nullptr, sx, sy, kBenchFillColor, 0xFFFFFFFF);
-                    },
-                    tracking);
-                if (nResult != CBrimlo::Filled) {
-                    std::fprintf(stderr, "brimlo-bench: the %s fill returned %d on %s\n",
-                                 nMode == 1 ? "masked" : "pattern", nResult, Describe(row).c_str());
-                    return false;
-                }
+        CBrimlo tracked[2];
+        CBitmap tileBitmaps[2];
+        int trackedResults[2] = {CBrimlo::Filled, CBrimlo::Filled};
+        for (int nMode = 1; bTracking && nMode <= 2; ++nMode) {
+            CBrimlo& fill = tracked[nMode - 1];
+            int& nTrackedResult = trackedResults[nMode - 1];
+            if (!SetTrackingMode(fill, nMode, wBits, tileBitmaps[nMode - 1]))
+                return false;
+            works.push_back({restore,
+                             [&] {
+                                 nTrackedResult = fill.FillDib(*work, nullptr, sx, sy,
+                                                               kBenchFillColor, 0xFFFFFFFF);
+                             },
+                             nMode == 1 ? &row.dMask : &row.dPattern});
+        }
+
+        InterleavedMedians(works, policy, m_flush);
+        for (int nMode = 1; bTracking && nMode <= 2; ++nMode) {
+            if (trackedResults[nMode - 1] != CBrimlo::Filled) {
+                std::fprintf(stderr, "brimlo-bench: the %s fill returned %d on %s\n",
+                             nMode == 1 ? "masked" : "pattern", trackedResults[nMode - 1],
+                             Describe(row).c_str());
+                return false;
             }
         }
-        return true;
+        return nResult == CBrimlo::Filled && nWholeResult == CBrimlo::Filled;
     }
 
     // A tolerance fill of the gradient picture from the seed; then the picture with every pixel
@@ -274,7 +287,10 @@ public:
         engine.SetConnectivity(row.nConnectivity);
         int nResult = CBrimlo::Filled;
         row.dTolerance = MedianSeconds(
-            [&] { std::memcpy(work->m_pBits, original.m_pBits, nBytes); },
+            [&] {
+                std::memcpy(work->m_pBits, original.m_pBits, nBytes);
+                m_flush();
+            },
             [&] { nResult = engine.FillDib(*work, nullptr, sx, sy, kBenchFillColor, 0xFFFFFFFF); },
             policy);
         if (nResult != CBrimlo::Filled) {
@@ -315,7 +331,10 @@ public:
         CBrimlo boundary;
         boundary.SetConnectivity(row.nConnectivity);
         row.dBoundary = MedianSeconds(
-            [&] { std::memcpy(fencedWork->m_pBits, fenced->m_pBits, nBytes); },
+            [&] {
+                std::memcpy(fencedWork->m_pBits, fenced->m_pBits, nBytes);
+                m_flush();
+            },
             [&] { nResult = boundary.FillDib(*fencedWork, nullptr, sx, sy, kBenchFillColor, 0); },
             policy);
         if (nResult != CBrimlo::Filled || !samePainted(
@@ -337,7 +356,12 @@ public:
                              nPainted, row.nFilled, Describe(row).c_str());
                 return false;
             }
-            row.dOpenCv = MedianSeconds([&] { cv->Restore(); }, [&] { cv->Fill(); }, policy);
+            row.dOpenCv = MedianSeconds(
+                [&] {
+                    cv->Restore();
+                    m_flush();
+                },
+                [&] { cv->Fill(); }, policy);
         }
         return true;
     }
@@ -359,13 +383,16 @@ public:
         if (!SetTrackingMode(engine, nMode, 8, tileBitmap))
             return false;
         int nResult = CBrimlo::Filled;
-        dSeconds = MedianSeconds([&] { std::memcpy(work->m_pBits, original->m_pBits, nBytes); },
-                                 [&] {
-                                     nResult =
-                                         engine.FillDib(*work, nullptr, grid.nSeedX, grid.nSeedY,
-                                                        kBenchFillColor, 0xFFFFFFFF);
-                                 },
-                                 m_bQuick ? Policy{1, 5, 0.02} : Policy{3, 15, 0.2});
+        dSeconds = MedianSeconds(
+            [&] {
+                std::memcpy(work->m_pBits, original->m_pBits, nBytes);
+                m_flush();
+            },
+            [&] {
+                nResult = engine.FillDib(*work, nullptr, grid.nSeedX, grid.nSeedY, kBenchFillColor,
+                                         0xFFFFFFFF);
+            },
+            m_bQuick ? Policy{1, 5, 0.02} : Policy{3, 15, 0.2});
         if (nResult != CBrimlo::Filled) {
             std::fprintf(stderr, "brimlo-bench: the engine returned %d on %s %d at 8 bits\n",
                          nResult, ShapeName(shape), nSize);
@@ -441,6 +468,7 @@ public:
 
 private:
     bool m_bQuick;
+    CCacheFlush m_flush;
 };
 
 std::string Format(const char* pszFormat, double d)
@@ -667,30 +695,38 @@ int main(int argc, char** argv)
         "attached DIB (the fill alone); Fill = CBrimlo::Fill on a DIB section (copies in and out\n"
         "included); span = classic scanline fill with a segment stack; naive = pixel-stack fill;\n"
         "OpenCV = cv::floodFill, 4-connected, exact value (%s); mask and pattern = tracking-mode\n"
-        "fills through an 8x8 checker mask and an 8x8 pattern tile, against the solid fill.\n\n",
+        "fills through an 8x8 checker mask and an 8x8 pattern tile, against the solid fill;\n"
+        "(Fill-engine)/memcpy = what the whole Fill adds to the fill, in memcpys of the picture.\n"
+        "Every timed run starts from caches that hold none of the picture (a 64 MB sweep), and\n"
+        "the pieces of a row are timed in turns.\n\n",
         pszOpenCv != nullptr ? (std::string("OpenCV ") + pszOpenCv).c_str() : "not built in");
     std::printf("| shape | size | bpp | filled px | engine ms | Fill ms | engine/memcpy | "
                 "engine/memset | engine/span | engine/naive | engine/OpenCV | Fill/engine | "
-                "mask/solid | pattern/solid |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
-    for (const Row& r : rows)
+                "(Fill-engine)/memcpy | mask/solid | pattern/solid |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const Row& r : rows) {
+        // What the whole Fill adds; below zero when the two times lie within their noise.
+        char added[32];
+        std::snprintf(added, sizeof(added), "%.2f", (r.dWhole - r.dEngine) / r.dMemcpy);
         std::printf(
-            "| %s | %d | %d | %lld | %.3f | %.3f | %s | %s | %s | %s | %s | %s | %s | %s |\n",
+            "| %s | %d | %d | %lld | %.3f | %.3f | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
             r.shape.c_str(), r.nSize, r.wBits, r.nFilled, r.dEngine * 1e3, r.dWhole * 1e3,
             Ratio(r.dEngine, r.dMemcpy).c_str(), Ratio(r.dEngine, r.dMemset).c_str(),
             Ratio(r.dEngine, r.dSpan).c_str(), Ratio(r.dEngine, r.dNaive).c_str(),
-            Ratio(r.dEngine, r.dOpenCv).c_str(), Ratio(r.dWhole, r.dEngine).c_str(),
+            Ratio(r.dEngine, r.dOpenCv).c_str(), Ratio(r.dWhole, r.dEngine).c_str(), added,
             Ratio(r.dMask, r.dEngine).c_str(), Ratio(r.dPattern, r.dEngine).c_str());
-    std::printf("| **geometric mean, noise left out** | | | | | | %s | %s | %s | %s | %s | %s | %s "
-                "| %s |\n",
-                MeanRatio(rows, &Row::dEngine, &Row::dMemcpy).c_str(),
-                MeanRatio(rows, &Row::dEngine, &Row::dMemset).c_str(),
-                MeanRatio(rows, &Row::dEngine, &Row::dSpan).c_str(),
-                MeanRatio(rows, &Row::dEngine, &Row::dNaive).c_str(),
-                MeanRatio(rows, &Row::dEngine, &Row::dOpenCv).c_str(),
-                MeanRatio(rows, &Row::dWhole, &Row::dEngine).c_str(),
-                MeanRatio(rows, &Row::dMask, &Row::dEngine).c_str(),
-                MeanRatio(rows, &Row::dPattern, &Row::dEngine).c_str());
+    }
+    std::printf(
+        "| **geometric mean, noise left out** | | | | | | %s | %s | %s | %s | %s | %s | | %s "
+        "| %s |\n",
+        MeanRatio(rows, &Row::dEngine, &Row::dMemcpy).c_str(),
+        MeanRatio(rows, &Row::dEngine, &Row::dMemset).c_str(),
+        MeanRatio(rows, &Row::dEngine, &Row::dSpan).c_str(),
+        MeanRatio(rows, &Row::dEngine, &Row::dNaive).c_str(),
+        MeanRatio(rows, &Row::dEngine, &Row::dOpenCv).c_str(),
+        MeanRatio(rows, &Row::dWhole, &Row::dEngine).c_str(),
+        MeanRatio(rows, &Row::dMask, &Row::dEngine).c_str(),
+        MeanRatio(rows, &Row::dPattern, &Row::dEngine).c_str());
 
     if (!PrintToleranceTable(bench, shapes, bQuick))
         return 1;
