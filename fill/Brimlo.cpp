@@ -17,6 +17,7 @@ constexpr DWORD kSortedAt = 40;
 
 void* CallocBlock(void*, std::size_t nBytes) { return std::calloc(1, nBytes); }
 void FreeBlock(void*, void* pBlock) { std::free(pBlock); }
+void* MallocBlock(void*, std::size_t nBytes) { return std::malloc(nBytes); }
 
 // An exact solid fill's scan of a row at the picture's depth: the first pixel that differs from
 // (bEqual) or equals the region value, from x towards the bound, or the bound + 1 (right) or - 1
@@ -57,7 +58,7 @@ inline int ScanAtDepth(const BYTE* pRow, DWORD dwRegion, const CRowProbe<kBits>&
 
 } // namespace
 
-FillAllocator HeapFillAllocator() { return {CallocBlock, FreeBlock, nullptr}; }
+FillAllocator HeapFillAllocator() { return {CallocBlock, FreeBlock, nullptr, MallocBlock}; }
 
 CBrimlo::CBrimlo() : m_allocator(HeapFillAllocator()) {}
 
@@ -189,8 +190,10 @@ int CBrimlo::FillFromSeed(const RECT* pLimits, int x, int y, DWORD dwSeed)
         return OutOfMemory;
     run.m_bPainted = true;
     SweepFrom(x, y);
-    if (m_bShowRevisits && m_nRevisits != 0)
+    if (m_bShowRevisits && m_nRevisits != 0) {
+        run.PrepareMarks();
         ShowRevisits();
+    }
     if (run.m_bStandIn) {
         run.ReplaceValue(run.m_dwStandIn, kNoValue);
         run.m_bStandIn = FALSE;

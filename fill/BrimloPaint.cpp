@@ -139,18 +139,28 @@ BOOL CBrimlo::PreparePattern()
     DWORD* pValues = run.AllocatePatternValues(m_nPatternWidth, m_nPatternHeight);
     if (pValues == nullptr)
         return FALSE;
-    // Tiles repeat their colours: each colour is converted once.
-    COLORREF crLast = kNoColor;
-    DWORD dwLast = kNoValue;
+    // Tiles repeat a few colours: the last kKept colours converted are looked up before a
+    // colour is converted (a search of the picture's table at 8 bits or less).
+    constexpr std::size_t kKept = 16;
+    COLORREF crKept[kKept];
+    DWORD dwKept[kKept];
+    std::size_t nKept = 0;
+    std::size_t nNext = 0; // the entry the next conversion replaces once all are taken
     for (int py = 0; py < m_nPatternHeight; ++py) {
         for (int px = 0; px < m_nPatternWidth; ++px) {
             const COLORREF cr = PatternColor(px, py);
-            if (cr != crLast) {
-                crLast = cr;
-                dwLast = cr == kNoColor || cr == m_crPatternClear ? kNoValue
-                                                                  : run.m_pDib->ColorToValue(cr);
+            const COLORREF* const pFound = std::find(crKept, crKept + nKept, cr);
+            if (pFound != crKept + nKept) {
+                *pValues++ = dwKept[pFound - crKept];
+                continue;
             }
-            *pValues++ = dwLast;
+            const DWORD dwValue =
+                cr == kNoColor || cr == m_crPatternClear ? kNoValue : run.m_pDib->ColorToValue(cr);
+            crKept[nNext] = cr;
+            dwKept[nNext] = dwValue;
+            nNext = (nNext + 1) % kKept;
+            nKept = std::max(nKept, nNext == 0 ? kKept : nNext);
+            *pValues++ = dwValue;
         }
     }
     return TRUE;

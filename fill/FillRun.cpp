@@ -26,26 +26,6 @@ DWORD ColorBits(const CDibData& dib)
     return dwBits;
 }
 
-// The bits of columns nFirst..nLast (nFirst <= nLast) of one line of the handled-pixel record,
-// word by word; stops when visit returns false and returns what the last call returned.
-template <class Visit>
-bool ForEachWord(std::size_t nFirst, std::size_t nLast, Visit visit)
-{
-    const std::size_t nFirstWord = nFirst / 64;
-    const std::size_t nLastWord = nLast / 64;
-    const std::uint64_t firstBits = ~std::uint64_t{0} << (nFirst % 64);
-    const std::uint64_t lastBits = ~std::uint64_t{0} >> (63 - nLast % 64);
-    if (nFirstWord == nLastWord)
-        return visit(nFirstWord, firstBits & lastBits);
-    if (!visit(nFirstWord, firstBits))
-        return false;
-    for (std::size_t nWord = nFirstWord + 1; nWord < nLastWord; ++nWord) {
-        if (!visit(nWord, ~std::uint64_t{0}))
-            return false;
-    }
-    return visit(nLastWord, lastBits);
-}
-
 } // namespace
 
 CFillRun::CFillRun(CDibData& dib, const FillAllocator& allocator)
@@ -89,17 +69,23 @@ BOOL CFillRun::Prepare(bool bTracking)
     }
     m_nHandledWords = (static_cast<std::size_t>(m_nRight - m_nLeft) + 64) / 64;
     m_pHandled = static_cast<std::uint64_t*>(
-        m_handled.Allocate(m_nHandledWords * nLines * sizeof(std::uint64_t)));
+        m_handled.AllocateUnset(m_nHandledWords * nLines * sizeof(std::uint64_t)));
     if (m_pHandled == nullptr)
         return FALSE;
+    m_nReadyFirst = 0;
+    m_nReadyCount = 0;
     // Pending records search the lines from m_nTop - 1 to m_nBottom + 1.
     m_pending.Reset(m_allocator, m_nTop - 1, nLines + 2);
     m_sorted.Reset(m_nTop - 1, nLines + 2);
     m_visits.Reset(m_nTop, nLines);
+    return TRUE;
+}
+
+void CFillRun::PrepareMarks()
+{
     m_dwMarkVisit = m_pDib->ColorToValue(kVisitColor);
     m_dwMarkUp = m_pDib->ColorToValue(kUpColor);
     m_dwMarkDown = m_pDib->ColorToValue(kDownColor);
-    return TRUE;
 }
 
 DWORD* CFillRun::AllocatePatternValues(int nWidth, int nHeight)
@@ -130,23 +116,21 @@ BYTE* CFillRun::AllocatePaint(std::size_t nRows, std::size_t nBytes)
     return pPaint;
 }
 
-void CFillRun::MarkHandled(int xl, int xr, int y)
+void CFillRun::MakeReady(std::size_t nLine)
 {
-    std::uint64_t* pLine = m_pHandled + static_cast<std::size_t>(y - m_nTop) * m_nHandledWords;
-    ForEachWord(static_cast<std::size_t>(xl - m_nLeft), static_cast<std::size_t>(xr - m_nLeft),
-                [pLine](std::size_t nWord, std::uint64_t bits) {
-                    pLine[nWord] |= bits;
-                    return true;
-                });
-}
-
-bool CFillRun::IsHandled(int xl, int xr, int y) const
-{
-    const std::uint64_t* pLine =
-        m_pHandled + static_cast<std::size_t>(y - m_nTop) * m_nHandledWords;
-    return ForEachWord(
-        static_cast<std::size_t>(xl - m_nLeft), static_cast<std::size_t>(xr - m_nLeft),
-        [pLine](std::size_t nWord, std::uint64_t bits) { return (pLine[nWord] & bits) == bits; });
+    std::size_t nFirst = nLine;
+    std::size_t nEnd = nLine + 1; // the lines to clear: nFirst to nEnd - 1
+    if (m_nReadyCount == 0) {
+        m_nReadyFirst = nLine;
+    } else if (nLine < m_nReadyFirst) {
+        nEnd = m_nReadyFirst;
+        m_nReadyFirst = nLine;
+    } else {
+        nFirst = m_nReadyFirst + m_nReadyCount;
+    }
+    std::fill(m_pHandled + nFirst * m_nHandledWords, m_pHandled + nEnd * m_nHandledWords,
+              std::uint64_t{0});
+    m_nReadyCount += nEnd - nFirst;
 }
 
 // Candidate k (k >= 1) is the all-ones value with k's bits cleared, skipping the free bit, a bit

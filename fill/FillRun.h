@@ -36,8 +36,8 @@ public:
 
     // Outside tracking mode the line index, zero-filled, with an entry for every line that
     // records can lie on (m_nTop to m_nBottom + 1) and an empty one after them; in tracking mode
-    // the handled-pixel record (one bit per pixel of the limits), the pending index, the visit
-    // records and the marker values. FALSE when memory cannot be had.
+    // the handled-pixel record (one bit per pixel of the limits, no pixel marked), the pending
+    // index and the visit records. FALSE when memory cannot be had.
     BOOL Prepare(bool bTracking);
 
     // Room for the pattern tile as this picture's values (nWidth x nHeight, row by row), in the
@@ -55,9 +55,35 @@ public:
         return m_pPaint + nRow * 2 * m_nPaintBytes;
     }
 
-    // Marks or tests columns xl..xr of line y as handled; both lie inside the limits.
-    void MarkHandled(int xl, int xr, int y);
-    bool IsHandled(int xl, int xr, int y) const;
+    // Marks or tests columns xl..xr of line y as handled; both lie inside the limits. The record
+    // is set up line by line: the lines from the first one marked to the last, no others, so a
+    // fill pays for the lines it reaches, not for the picture.
+    void MarkHandled(int xl, int xr, int y)
+    {
+        const std::size_t nLine = static_cast<std::size_t>(y - m_nTop);
+        if (nLine - m_nReadyFirst >= m_nReadyCount)
+            MakeReady(nLine);
+        std::uint64_t* pLine = m_pHandled + nLine * m_nHandledWords;
+        ForEachWord(static_cast<std::size_t>(xl - m_nLeft), static_cast<std::size_t>(xr - m_nLeft),
+                    [pLine](std::size_t nWord, std::uint64_t bits) {
+                        pLine[nWord] |= bits;
+                        return true;
+                    });
+    }
+    bool IsHandled(int xl, int xr, int y) const
+    {
+        const std::size_t nLine = static_cast<std::size_t>(y - m_nTop);
+        if (nLine - m_nReadyFirst >= m_nReadyCount)
+            return false; // no pixel of the line is marked yet
+        const std::uint64_t* pLine = m_pHandled + nLine * m_nHandledWords;
+        return ForEachWord(static_cast<std::size_t>(xl - m_nLeft),
+                           static_cast<std::size_t>(xr - m_nLeft),
+                           [pLine](std::size_t nWord, std::uint64_t bits) {
+                               return (pLine[nWord] & bits) == bits;
+                           });
+    }
+    // The marker values of shown revisits: cyan, yellow (up) and blue (down).
+    void PrepareMarks();
 
     // Replaces the all-ones pixels inside the limits of a 32-bit picture (no other depth holds
     // them) by a value absent from them that no colour converts to, and makes it the region
@@ -127,6 +153,34 @@ private:
     // every mask, kept here so that they cost the heap nothing.
     DWORD m_ownValues[64] = {};
     BYTE m_ownPaint[512] = {};
-    std::uint64_t* m_pHandled = nullptr; // one bit per pixel of the limits, tracking mode only
-    std::size_t m_nHandledWords = 0;     // words per line of m_pHandled
+    // The bits of columns nFirst..nLast (nFirst <= nLast) of one line of the handled-pixel
+    // record, word by word; stops when visit returns false and returns what the last call
+    // returned.
+    template <class Visit>
+    static bool ForEachWord(std::size_t nFirst, std::size_t nLast, Visit visit)
+    {
+        const std::size_t nFirstWord = nFirst / 64;
+        const std::size_t nLastWord = nLast / 64;
+        const std::uint64_t firstBits = ~std::uint64_t{0} << (nFirst % 64);
+        const std::uint64_t lastBits = ~std::uint64_t{0} >> (63 - nLast % 64);
+        if (nFirstWord == nLastWord)
+            return visit(nFirstWord, firstBits & lastBits);
+        if (!visit(nFirstWord, firstBits))
+            return false;
+        for (std::size_t nWord = nFirstWord + 1; nWord < nLastWord; ++nWord) {
+            if (!visit(nWord, ~std::uint64_t{0}))
+                return false;
+        }
+        return visit(nLastWord, lastBits);
+    }
+    // Clears the lines of the handled-pixel record between the ready ones and line nLine (from
+    // m_nTop), so that the ready lines run on through it.
+    void MakeReady(std::size_t nLine);
+
+    // One bit per pixel of the limits, tracking mode only; of its lines only m_nReadyCount from
+    // m_nReadyFirst are set, the rest may hold anything.
+    std::uint64_t* m_pHandled = nullptr;
+    std::size_t m_nHandledWords = 0; // words per line of m_pHandled
+    std::size_t m_nReadyFirst = 0;
+    std::size_t m_nReadyCount = 0;
 };

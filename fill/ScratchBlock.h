@@ -21,6 +21,17 @@ public:
         return m_pBlock;
     }
 
+    // A block of nBytes whose bytes may hold anything, in place of the one held, or null (and
+    // none held).
+    void* AllocateUnset(std::size_t nBytes)
+    {
+        Release();
+        m_pBlock = m_allocator.pfnAllocateUnset != nullptr
+                       ? m_allocator.pfnAllocateUnset(m_allocator.pContext, nBytes)
+                       : m_allocator.pfnAllocate(m_allocator.pContext, nBytes);
+        return m_pBlock;
+    }
+
     // Gives the block back; nothing is held afterwards.
     void Release()
     {

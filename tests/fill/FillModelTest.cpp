@@ -37,9 +37,10 @@ const SModeCase kModes[] = {
 };
 
 // One random picture, filled by the engine and by the model; bLong: pictures wide enough for
-// hundreds of pending segments, which the engine then finds through its index.
+// hundreds of pending segments, which the engine then finds through its index; bDirty: the
+// engine's blocks that may hold anything come full of set bits.
 ::testing::AssertionResult EngineMatchesModel(std::mt19937& rng, EMode mode, bool bLong = false,
-                                              DWORD* pMaxStack = nullptr)
+                                              DWORD* pMaxStack = nullptr, bool bDirty = false)
 {
     const WORD wBits = kDepths[rng() % 7];
     const std::vector<DWORD> colors =
@@ -85,6 +86,8 @@ const SModeCase kModes[] = {
         mode == EMode::boundary || mode == EMode::boundaryPattern || mode == EMode::boundaryMask;
 
     CBrimlo engine;
+    if (bDirty)
+        engine.SetAllocator(DirtyHeapAllocator());
     SModelSettings settings;
     CDibData pattern;
     std::string patternText;
@@ -176,7 +179,8 @@ TEST(FillModel, EngineGivesTheModelsPixelsAndCountersInEveryMode)
         SCOPED_TRACE(m.pszName);
         int nFailures = 0;
         for (int i = 0; i < 1500 && nFailures < 3; ++i) {
-            const ::testing::AssertionResult result = EngineMatchesModel(rng, m.mode);
+            const ::testing::AssertionResult result =
+                EngineMatchesModel(rng, m.mode, false, nullptr, i % 2 == 1);
             EXPECT_TRUE(result);
             nFailures += !result;
         }
@@ -197,7 +201,7 @@ TEST(FillModel, LongPendingListsGiveTheModelsPixelsAndCounters)
         for (int i = 0; i < 40 && nFailures < 2; ++i) {
             DWORD nMaxStack = 0;
             const ::testing::AssertionResult result =
-                EngineMatchesModel(rng, m.mode, true, &nMaxStack);
+                EngineMatchesModel(rng, m.mode, true, &nMaxStack, i % 2 == 1);
             EXPECT_TRUE(result);
             nFailures += !result;
             nLong += nMaxStack >= CPendingIndex::kBuildAt;

@@ -354,6 +354,20 @@ struct SCountingHeap {
     }
 };
 
+// The C heap, with every block that may hold anything handed out full of set bits: a reader of
+// bytes it never set sees what no zero-filled block would show.
+inline FillAllocator DirtyHeapAllocator()
+{
+    return {[](void*, std::size_t nBytes) { return std::calloc(1, nBytes); },
+            [](void*, void* pBlock) { std::free(pBlock); }, nullptr,
+            [](void*, std::size_t nBytes) {
+                void* p = std::malloc(nBytes);
+                if (p != nullptr)
+                    std::memset(p, 0xFF, nBytes);
+                return p;
+            }};
+}
+
 } // namespace fillcheck
 
 namespace fillcheck {
