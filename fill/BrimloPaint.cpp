@@ -87,29 +87,31 @@ void PaintFromTables(BYTE* pRow, int x1, int x2, const BYTE* pPhase, std::size_t
         while (nOffset != 0 && b + 8 <= nWholeEnd)
             mergeWord();
         if (nOffset == 0 && b + kBase <= nWholeEnd) {
-            BYTE stretch[2 * kStretch];
-            for (std::size_t i = 0; i < kStretch; i += kPeriod) {
-                std::memcpy(stretch + i, pPhase, kPeriod);
-                std::memcpy(stretch + kStretch + i, pPaint, kPeriod);
+            // One period of 16-byte blocks (one block but at 24 and 32 bits).
+            constexpr std::size_t kBlocks = kBase / 16;
+            BYTE base[2 * kBase];
+            for (std::size_t i = 0; i < kBase; i += kPeriod) {
+                std::memcpy(base + i, pPhase, kPeriod);
+                std::memcpy(base + kBase + i, pPaint, kPeriod);
             }
-            __m128i values[kStretch / 16], paint[kStretch / 16];
-            for (std::size_t k = 0; k < kStretch / 16; ++k) {
-                values[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stretch + 16 * k));
-                paint[k] =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(stretch + kStretch + 16 * k));
+            __m128i values[kBlocks], paint[kBlocks];
+            for (std::size_t k = 0; k < kBlocks; ++k) {
+                values[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + 16 * k));
+                paint[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + kBase + 16 * k));
             }
             const auto mergeBlock = [&](std::size_t k) {
                 auto* p = reinterpret_cast<__m128i*>(pRow + b + 16 * k);
                 const __m128i d = _mm_loadu_si128(p);
                 _mm_storeu_si128(
-                    p, _mm_xor_si128(d, _mm_and_si128(_mm_xor_si128(d, values[k]), paint[k])));
+                    p, _mm_xor_si128(d, _mm_and_si128(_mm_xor_si128(d, values[k % kBlocks]),
+                                                      paint[k % kBlocks])));
             };
             for (; b + kStretch <= nWholeEnd; b += kStretch) {
                 for (std::size_t k = 0; k < kStretch / 16; ++k)
                     mergeBlock(k);
             }
             for (; b + kBase <= nWholeEnd; b += kBase) {
-                for (std::size_t k = 0; k < kBase / 16; ++k)
+                for (std::size_t k = 0; k < kBlocks; ++k)
                     mergeBlock(k);
             }
         }

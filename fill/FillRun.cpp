@@ -72,6 +72,7 @@ BOOL CFillRun::Prepare(bool bTracking)
         m_handled.AllocateUnset(m_nHandledWords * nLines * sizeof(std::uint64_t)));
     if (m_pHandled == nullptr)
         return FALSE;
+    m_nHandledLines = nLines;
     m_nReadyFirst = 0;
     m_nReadyCount = 0;
     // Pending records search the lines from m_nTop - 1 to m_nBottom + 1.
@@ -118,15 +119,25 @@ BYTE* CFillRun::AllocatePaint(std::size_t nRows, std::size_t nBytes)
 
 void CFillRun::MakeReady(std::size_t nLine)
 {
-    std::size_t nFirst = nLine;
-    std::size_t nEnd = nLine + 1; // the lines to clear: nFirst to nEnd - 1
+    // Lines are cleared a stretch of about kClearBytes at a time, ahead in the direction the
+    // ready lines grow (both ways around the first), so that a fill that goes line by line
+    // clears in long strides and one that reaches a few lines clears little more than them.
+    constexpr std::size_t kClearBytes = std::size_t{16} << 10;
+    const std::size_t nStretch =
+        std::max<std::size_t>(1, kClearBytes / (m_nHandledWords * sizeof(std::uint64_t)));
+    std::size_t nFirst; // the lines to clear: nFirst to nEnd - 1
+    std::size_t nEnd;
     if (m_nReadyCount == 0) {
-        m_nReadyFirst = nLine;
+        nFirst = nLine - std::min(nLine, nStretch / 2);
+        nEnd = std::min(m_nHandledLines, nLine + 1 + nStretch / 2);
+        m_nReadyFirst = nFirst;
     } else if (nLine < m_nReadyFirst) {
         nEnd = m_nReadyFirst;
-        m_nReadyFirst = nLine;
+        nFirst = std::min(nLine, nEnd - std::min(nEnd, nStretch));
+        m_nReadyFirst = nFirst;
     } else {
         nFirst = m_nReadyFirst + m_nReadyCount;
+        nEnd = std::min(m_nHandledLines, std::max(nLine + 1, nFirst + nStretch));
     }
     std::fill(m_pHandled + nFirst * m_nHandledWords, m_pHandled + nEnd * m_nHandledWords,
               std::uint64_t{0});

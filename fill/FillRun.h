@@ -56,8 +56,9 @@ public:
     }
 
     // Marks or tests columns xl..xr of line y as handled; both lie inside the limits. The record
-    // is set up line by line: the lines from the first one marked to the last, no others, so a
-    // fill pays for the lines it reaches, not for the picture.
+    // is set up as the lines marked extend (the lines between the first and the last one marked
+    // and a stretch of about 16 KB beyond them), so a fill pays for the lines it reaches, not for
+    // the picture.
     void MarkHandled(int xl, int xr, int y)
     {
         const std::size_t nLine = static_cast<std::size_t>(y - m_nTop);
@@ -174,13 +175,14 @@ private:
         return visit(nLastWord, lastBits);
     }
     // Clears the lines of the handled-pixel record between the ready ones and line nLine (from
-    // m_nTop), so that the ready lines run on through it.
+    // m_nTop) and a stretch beyond it, so that the ready lines run on through it.
     void MakeReady(std::size_t nLine);
 
     // One bit per pixel of the limits, tracking mode only; of its lines only m_nReadyCount from
     // m_nReadyFirst are set, the rest may hold anything.
     std::uint64_t* m_pHandled = nullptr;
     std::size_t m_nHandledWords = 0; // words per line of m_pHandled
+    std::size_t m_nHandledLines = 0;
     std::size_t m_nReadyFirst = 0;
     std::size_t m_nReadyCount = 0;
 };

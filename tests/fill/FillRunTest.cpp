@@ -18,28 +18,35 @@ struct SHandledCase {
     std::vector<SMark> marks;
 };
 
+// Wide enough that the record is cleared a stretch of lines at a time, not all at once.
 TEST(FillRunHandled, MarkedPixelsAloneReadAsHandled)
 {
+    constexpr int kWidth = 8200, kHeight = 100;
     const SHandledCase cases[] = {
-        {"one pixel", {0, 0, 129, 39}, {{64, 64, 20}}},
+        {"one pixel", {0, 0, kWidth - 1, kHeight - 1}, {{4100, 4100, 50}}},
         {"lines reached downwards, then upwards past the first",
-         {0, 0, 129, 39},
-         {{3, 70, 10}, {0, 129, 11}, {63, 64, 14}, {5, 6, 9}, {127, 128, 2}}},
+         {0, 0, kWidth - 1, kHeight - 1},
+         {{3, 70, 10},
+          {0, kWidth - 1, 11},
+          {63, 64, 60},
+          {5, 6, 9},
+          {8190, 8191, 95},
+          {127, 128, 0}}},
         {"the first and last lines of offset limits",
-         {5, 3, 134, 30},
-         {{5, 134, 3}, {70, 71, 30}, {5, 5, 17}, {134, 134, 16}}},
+         {5, 3, kWidth - 6, kHeight - 3},
+         {{5, kWidth - 6, 3}, {70, 71, kHeight - 3}, {5, 5, 50}, {kWidth - 6, kWidth - 6, 49}}},
         {"a line reached again after lines beyond it",
-         {0, 0, 129, 39},
-         {{0, 9, 5}, {1, 1, 38}, {10, 20, 5}}},
+         {0, 0, kWidth - 1, kHeight - 1},
+         {{0, 9, 50}, {1, 1, 99}, {10, 20, 50}, {4000, 4100, 0}}},
     };
     for (const SHandledCase& c : cases) {
         SCOPED_TRACE(c.pszName);
         CDibData dib;
-        MakeDib(dib, 8, 140, 40);
+        MakeDib(dib, 8, kWidth, kHeight);
         CFillRun run(dib, DirtyHeapAllocator());
         ASSERT_TRUE(run.SetLimits(&c.limits));
         ASSERT_TRUE(run.Prepare(true));
-        SGrid model(140, 40, 0);
+        SGrid model(kWidth, kHeight, 0);
         for (const SMark& m : c.marks) {
             run.MarkHandled(m.xl, m.xr, m.y);
             for (int x = m.xl; x <= m.xr; ++x)
