@@ -38,11 +38,13 @@ UINT RowCount(LONG nHeight)
     return nHeight < 0 ? 0u - static_cast<UINT>(nHeight) : static_cast<UINT>(nHeight);
 }
 
-// Zeroes the last four bytes of every row: the bytes and bits GetDIBits may leave as they were.
-void ClearRowEnds(BYTE* pBits, const CDibLayout& layout)
+// Zeroes the last four bytes of every row of nWidth pixels: the bytes and bits GetDIBits may
+// leave as they were. Rows that their pixels fill exactly have none, and are left alone.
+void ClearRowEnds(BYTE* pBits, const CDibLayout& layout, LONG nWidth)
 {
     const std::size_t nRowBytes = static_cast<std::size_t>(layout.m_nRowBytes64);
-    if (nRowBytes < 4)
+    if (nRowBytes < 4 || (nWidth > 0 && static_cast<std::uint64_t>(nWidth) * layout.m_wBitCount ==
+                                            layout.m_nRowBytes64 * 8))
         return;
     for (std::uint64_t y = 0; y < layout.m_nRows64; ++y)
         std::memset(pBits + y * nRowBytes + nRowBytes - 4, 0, 4);
@@ -158,7 +160,7 @@ BOOL CDibData::CreateFromBitmap(CBitmap* pBitmap)
         }
         BYTE* const pBits = lock.Get() + layout.m_nBitsOffset;
         if (bRowsUnset)
-            ClearRowEnds(pBits, layout);
+            ClearRowEnds(pBits, layout, pInfo->bmiHeader.biWidth);
         if (GetDIBits(dc.Get(), hBitmap, 0, nRows, pBits, pInfo, DIB_RGB_COLORS) == 0)
             return FALSE;
     }

@@ -157,45 +157,47 @@ TEST(CreateFromBitmap, ASectionsBlockHoldsOnlyThePictureAndZerosOverReusedMemory
 {
     std::mt19937 rng(23);
     for (const FormatCase& f : s_aFormats) {
-        SCOPED_TRACE(f.name);
-        const Counts before;
-        {
-            // Width 33: a part-used last byte at 1 bit, row padding at every depth but 32. The
-            // height makes the block large enough (1 MiB or more) for the platform to reuse a
-            // freed block's memory.
-            const LONG nWidth = 33;
-            const SDibShape shape =
-                ShapeOf(f, nWidth, LONG((1u << 20) / RowBytes(nWidth, f.wBits) + 1), rng);
-            const Section section = MakeSection(shape, rng);
-            ASSERT_NE(section.hBitmap, nullptr);
-            CBitmap bitmap;
-            bitmap.Attach(section.hBitmap);
-
-            SIZE_T nBlockSize = 0;
+        // Width 33: a part-used last byte at 1 bit, row padding at every depth but 32; width 64:
+        // rows that their pixels fill exactly at every depth.
+        for (const LONG nWidth : {LONG{33}, LONG{64}}) {
+            SCOPED_TRACE(testing::Message() << f.name << ", width " << nWidth);
+            const Counts before;
             {
-                CDibData first;
-                ASSERT_TRUE(first.CreateFromBitmap(&bitmap));
-                nBlockSize = GlobalSize(first.m_hDib);
-            }
-            // A block of that size, every byte 0xA5, freed: the next one reuses its memory.
-            const HGLOBAL hDirty = GlobalAlloc(GMEM_MOVEABLE, nBlockSize);
-            ASSERT_NE(hDirty, nullptr);
-            std::memset(GlobalLock(hDirty), 0xA5, nBlockSize);
-            GlobalUnlock(hDirty);
-            ASSERT_EQ(GlobalFree(hDirty), nullptr);
+                // The height makes the block large enough (1 MiB or more) for the platform to reuse
+                // a freed block's memory.
+                const SDibShape shape =
+                    ShapeOf(f, nWidth, LONG((1u << 20) / RowBytes(nWidth, f.wBits) + 1), rng);
+                const Section section = MakeSection(shape, rng);
+                ASSERT_NE(section.hBitmap, nullptr);
+                CBitmap bitmap;
+                bitmap.Attach(section.hBitmap);
 
-            CDibData dib;
-            ASSERT_TRUE(dib.CreateFromBitmap(&bitmap));
-            ASSERT_EQ(GlobalSize(dib.m_hDib), nBlockSize);
-            for (int y = 0; y < section.nRows; ++y)
-                ASSERT_EQ(std::memcmp(dib.m_ppRows[y], section.Row(y), section.nRowBytes), 0)
-                    << "row " << y << ", its padding included";
-            const auto* pBlock = reinterpret_cast<const BYTE*>(dib.m_pInfoHeader);
-            const size_t nRowsEnd = size_t(dib.m_pBits - pBlock) + section.Size();
-            for (size_t i = nRowsEnd; i < nBlockSize; ++i)
-                ASSERT_EQ(pBlock[i], 0) << "byte " << i << " after the rows";
+                SIZE_T nBlockSize = 0;
+                {
+                    CDibData first;
+                    ASSERT_TRUE(first.CreateFromBitmap(&bitmap));
+                    nBlockSize = GlobalSize(first.m_hDib);
+                }
+                // A block of that size, every byte 0xA5, freed: the next one reuses its memory.
+                const HGLOBAL hDirty = GlobalAlloc(GMEM_MOVEABLE, nBlockSize);
+                ASSERT_NE(hDirty, nullptr);
+                std::memset(GlobalLock(hDirty), 0xA5, nBlockSize);
+                GlobalUnlock(hDirty);
+                ASSERT_EQ(GlobalFree(hDirty), nullptr);
+
+                CDibData dib;
+                ASSERT_TRUE(dib.CreateFromBitmap(&bitmap));
+                ASSERT_EQ(GlobalSize(dib.m_hDib), nBlockSize);
+                for (int y = 0; y < section.nRows; ++y)
+                    ASSERT_EQ(std::memcmp(dib.m_ppRows[y], section.Row(y), section.nRowBytes), 0)
+                        << "row " << y << ", its padding included";
+                const auto* pBlock = reinterpret_cast<const BYTE*>(dib.m_pInfoHeader);
+                const size_t nRowsEnd = size_t(dib.m_pBits - pBlock) + section.Size();
+                for (size_t i = nRowsEnd; i < nBlockSize; ++i)
+                    ASSERT_EQ(pBlock[i], 0) << "byte " << i << " after the rows";
+            }
+            ExpectNothingLeft(before);
         }
-        ExpectNothingLeft(before);
     }
 }
 
