@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <numeric>
+#include <type_traits>
 
 namespace {
 
@@ -21,15 +22,6 @@ constexpr DWORD kNoValue = 0xFFFFFFFF;
 // The most the paint tables of a pattern may take.
 constexpr std::size_t kMaxPaintBytes = std::size_t{16} << 20;
 
-std::uint64_t LoadWord(const BYTE* p)
-{
-    std::uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-}
-
-void StoreWord(BYTE* p, std::uint64_t w) { std::memcpy(p, &w, sizeof w); }
-
 // d with the bits under paint taken from v.
 template <class T>
 T Merge(T d, T v, T paint)
@@ -37,91 +29,137 @@ T Merge(T d, T v, T paint)
     return d ^ ((d ^ v) & paint);
 }
 
-// Paints pixels x1..x2 of pRow from one phase row of the paint tables (nBytes of values at
-// pPhase, then the paint bits; row byte b goes with table byte b % nBytes, a multiple of 8):
-// the sub-byte pixels at the ends through their own bits, whole bytes up to a word boundary one
-// by one, the rest eight bytes at a time.
-template <unsigned nBits>
-void PaintFromTables(BYTE* pRow, int x1, int x2, const BYTE* pPhase, std::size_t nBytes)
+// Merges a block of N bytes (1, 4, 8 or 16) at pRow with the values and paint bits at pValues
+// and pPaint. A block merged twice gives what it gave once.
+template <std::size_t N>
+void MergeBlock(BYTE* pRow, const BYTE* pValues, const BYTE* pPaint)
 {
-    const BYTE* pPaint = pPhase + nBytes;
-    const std::size_t nFirstBit = static_cast<std::size_t>(x1) * nBits;
-    const std::size_t nEndBit = (static_cast<std::size_t>(x2) + 1) * nBits;
-    std::size_t b = nFirstBit / 8;
-    std::size_t nOffset = b % nBytes;
-    const auto mergeByte = [&](unsigned nBitsOf) {
-        pRow[b] =
-            static_cast<BYTE>(Merge<unsigned>(pRow[b], pPhase[nOffset], pPaint[nOffset] & nBitsOf));
-        ++b;
-        if (++nOffset == nBytes)
-            nOffset = 0;
-    };
-    const std::size_t nWholeEnd = nEndBit / 8; // one past the last byte painted whole
-    unsigned nTailBits = 0;                    // the bits of a last byte painted in part
-    if constexpr (nBits < 8) {
-        const unsigned nHeadBits = 0xFFu >> (nFirstBit % 8);
-        nTailBits = (0xFF00u >> (nEndBit % 8)) & 0xFFu;
-        if (b == nWholeEnd) { // one byte, in part
-            mergeByte(nHeadBits & nTailBits);
-            return;
-        }
-        if (nHeadBits != 0xFFu)
-            mergeByte(nHeadBits);
+    if constexpr (N == 16) {
+        auto* p = reinterpret_cast<__m128i*>(pRow);
+        const __m128i d = _mm_loadu_si128(p);
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pValues));
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pPaint));
+        _mm_storeu_si128(p, _mm_xor_si128(d, _mm_and_si128(_mm_xor_si128(d, v), m)));
+    } else {
+        using Word = std::conditional_t<N == 8, std::uint64_t,
+                                        std::conditional_t<N == 4, std::uint32_t, BYTE>>;
+        Word d, v, m;
+        std::memcpy(&d, pRow, N);
+        std::memcpy(&v, pValues, N);
+        std::memcpy(&m, pPaint, N);
+        d = static_cast<Word>(Merge<Word>(d, v, m));
+        std::memcpy(pRow, &d, N);
     }
-    while (b < nWholeEnd && (b & 7) != 0)
-        mergeByte(0xFFu);
-    const auto mergeWord = [&] {
-        StoreWord(pRow + b, Merge(LoadWord(pRow + b), LoadWord(pPhase + nOffset),
-                                  LoadWord(pPaint + nOffset)));
-        b += 8;
-        nOffset += 8;
-        if (nOffset == nBytes)
-            nOffset = 0;
+}
+
+// Merges the whole bytes b..nEnd - 1 of pRow with one phase row of the paint tables (row byte i
+// goes with table byte i % nBytes; each table runs on for CFillRun::kPaintRepeat bytes past its
+// nBytes, so any read of up to that many bytes from an offset within nBytes stays in it). Short
+// stretches take two blocks that may overlap; long ones 16-byte blocks, their last one ending at
+// nEnd; a table that repeats every eight pixels or every word is held in registers.
+template <unsigned nBits>
+void MergeWholeBytes(BYTE* pRow, std::size_t b, std::size_t nEnd, const BYTE* pValues,
+                     const BYTE* pPaint, std::size_t nBytes)
+{
+    if (b >= nEnd)
+        return;
+    std::size_t nOffset = b % nBytes;
+    const std::size_t n = nEnd - b;
+    const auto merge = [&](auto size, std::size_t i, std::size_t o) {
+        MergeBlock<decltype(size)::value>(pRow + i, pValues + o, pPaint + o);
     };
+    using One = std::integral_constant<std::size_t, 1>;
+    using Four = std::integral_constant<std::size_t, 4>;
+    using Eight = std::integral_constant<std::size_t, 8>;
+    using Sixteen = std::integral_constant<std::size_t, 16>;
+    if (n < 16) {
+        if (n >= 8) {
+            merge(Eight{}, b, nOffset);
+            merge(Eight{}, nEnd - 8, nOffset + n - 8);
+        } else if (n >= 4) {
+            merge(Four{}, b, nOffset);
+            merge(Four{}, nEnd - 4, nOffset + n - 4);
+        } else {
+            for (std::size_t k = 0; k < n; ++k)
+                merge(One{}, b + k, nOffset + k);
+        }
+        return;
+    }
     // The usual tables (a mask, a tile eight pixels wide) repeat every eight pixels or every
-    // word: stretches of 16-byte blocks, the table's blocks held in registers.
+    // word: stretches of 16-byte blocks, one period of the table's blocks held in registers.
     constexpr std::size_t kPeriod = nBits > 8 ? nBits : 8;
     constexpr std::size_t kBase = std::lcm(kPeriod, std::size_t{16});
     constexpr std::size_t kStretch = kBase * ((64 + kBase - 1) / kBase); // 64 or 96 bytes
-    if (nBytes == kPeriod) {
-        while (nOffset != 0 && b + 8 <= nWholeEnd)
-            mergeWord();
-        if (nOffset == 0 && b + kBase <= nWholeEnd) {
-            // One period of 16-byte blocks (one block but at 24 and 32 bits).
-            constexpr std::size_t kBlocks = kBase / 16;
-            BYTE base[2 * kBase];
-            for (std::size_t i = 0; i < kBase; i += kPeriod) {
-                std::memcpy(base + i, pPhase, kPeriod);
-                std::memcpy(base + kBase + i, pPaint, kPeriod);
-            }
-            __m128i values[kBlocks], paint[kBlocks];
-            for (std::size_t k = 0; k < kBlocks; ++k) {
-                values[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + 16 * k));
-                paint[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + kBase + 16 * k));
-            }
-            const auto mergeBlock = [&](std::size_t k) {
+    static_assert(kBase <= CFillRun::kPaintRepeat);
+    if (nBytes == kPeriod && n >= kStretch) {
+        constexpr std::size_t kBlocks = kBase / 16;
+        __m128i values[kBlocks], paint[kBlocks];
+        for (std::size_t k = 0; k < kBlocks; ++k) {
+            values[k] =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(pValues + nOffset + 16 * k));
+            paint[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pPaint + nOffset + 16 * k));
+        }
+        // Whole periods leave the offset where it was.
+        for (; nEnd - b >= kStretch; b += kStretch) {
+            for (std::size_t k = 0; k < kStretch / 16; ++k) {
                 auto* p = reinterpret_cast<__m128i*>(pRow + b + 16 * k);
                 const __m128i d = _mm_loadu_si128(p);
                 _mm_storeu_si128(
                     p, _mm_xor_si128(d, _mm_and_si128(_mm_xor_si128(d, values[k % kBlocks]),
                                                       paint[k % kBlocks])));
-            };
-            for (; b + kStretch <= nWholeEnd; b += kStretch) {
-                for (std::size_t k = 0; k < kStretch / 16; ++k)
-                    mergeBlock(k);
-            }
-            for (; b + kBase <= nWholeEnd; b += kBase) {
-                for (std::size_t k = 0; k < kBlocks; ++k)
-                    mergeBlock(k);
             }
         }
+        if (b == nEnd)
+            return;
+        if (nEnd - b < 16) { // the last block ends at nEnd, over bytes already painted
+            const std::size_t nBack = 16 - (nEnd - b);
+            merge(Sixteen{}, nEnd - 16, nOffset + nBytes * ((nBack + nBytes - 1) / nBytes) - nBack);
+            return;
+        }
     }
-    while (b + 8 <= nWholeEnd)
-        mergeWord();
-    while (b < nWholeEnd)
-        mergeByte(0xFFu);
-    if (nTailBits != 0)
-        mergeByte(nTailBits);
+    for (;;) {
+        merge(Sixteen{}, b, nOffset);
+        const std::size_t nLeft = nEnd - b - 16;
+        if (nLeft == 0)
+            return;
+        const std::size_t nAdvance = nLeft < 16 ? nLeft : 16;
+        b += nAdvance;
+        nOffset += nAdvance;
+        while (nOffset >= nBytes)
+            nOffset -= nBytes;
+    }
+}
+
+// Paints pixels x1..x2 of pRow from one phase row of the paint tables (values at pPhase, paint
+// bits nStride bytes on; row byte b goes with table byte b % nBytes, a multiple of 8): the
+// sub-byte pixels at the ends through their own bits, the whole bytes between through
+// MergeWholeBytes.
+template <unsigned nBits>
+void PaintFromTables(BYTE* pRow, int x1, int x2, const BYTE* pPhase, std::size_t nBytes,
+                     std::size_t nStride)
+{
+    const BYTE* pPaint = pPhase + nStride;
+    const std::size_t nFirstBit = static_cast<std::size_t>(x1) * nBits;
+    const std::size_t nEndBit = (static_cast<std::size_t>(x2) + 1) * nBits;
+    std::size_t b = nFirstBit / 8;
+    const std::size_t nWholeEnd = nEndBit / 8; // one past the last byte painted whole
+    if constexpr (nBits < 8) {
+        const auto mergeByte = [&](std::size_t i, unsigned nBitsOf) {
+            const std::size_t o = i % nBytes;
+            pRow[i] = static_cast<BYTE>(Merge<unsigned>(pRow[i], pPhase[o], pPaint[o] & nBitsOf));
+        };
+        const unsigned nHeadBits = 0xFFu >> (nFirstBit % 8);
+        const unsigned nTailBits = (0xFF00u >> (nEndBit % 8)) & 0xFFu;
+        if (b == nWholeEnd) { // one byte, in part
+            mergeByte(b, nHeadBits & nTailBits);
+            return;
+        }
+        if (nHeadBits != 0xFFu)
+            mergeByte(b++, nHeadBits);
+        if (nTailBits != 0)
+            mergeByte(nWholeEnd, nTailBits);
+    }
+    MergeWholeBytes<nBits>(pRow, b, nWholeEnd, pPhase, pPaint, nBytes);
 }
 
 // The rows of the mask repeat every this many rows (1, 2, 4 or 8).
@@ -184,14 +222,15 @@ BOOL CBrimlo::PreparePaint()
     const std::size_t nRows = std::lcm(static_cast<std::size_t>(MaskPeriod(m_mask)), nTileHeight);
     const std::size_t nBytes = nWidth * nBits / 8;
     // Too large, or no memory for them: the pattern is painted from its values. A mask's tables
-    // are always had: they take at most 8 rows of 2 x 32 bytes.
-    if (2 * nRows * nBytes > kMaxPaintBytes)
+    // are always had: they take at most 8 rows of 2 x (32 + CFillRun::kPaintRepeat) bytes.
+    const std::size_t nStride = nBytes + CFillRun::kPaintRepeat;
+    if (2 * nRows * nStride > kMaxPaintBytes)
         return TRUE;
     BYTE* pTables = run.AllocatePaint(nRows, nBytes);
     if (pTables == nullptr)
         return TRUE;
     for (std::size_t r = 0; r < nRows; ++r) {
-        BYTE* pPhase = pTables + r * 2 * nBytes;
+        BYTE* pPhase = pTables + r * 2 * nStride;
         const unsigned nMaskRow = m_mask[r % 8];
         const DWORD* pTileRow =
             bPattern ? run.m_pPatternValues + (r % nTileHeight) * nTileWidth : nullptr;
@@ -200,7 +239,12 @@ BOOL CBrimlo::PreparePaint()
             if ((nMaskRow & (0x80u >> (x & 7))) == 0 || dwValue == kNoValue)
                 continue;
             WritePixelValue(pPhase, x, nBits, dwValue);
-            WritePixelValue(pPhase + nBytes, x, nBits, PixelMask(nBits));
+            WritePixelValue(pPhase + nStride, x, nBits, PixelMask(nBits));
+        }
+        // Each table runs on past its period, repeating it.
+        for (BYTE* pTable : {pPhase, pPhase + nStride}) {
+            for (std::size_t i = nBytes; i < nStride; ++i)
+                pTable[i] = pTable[i - nBytes];
         }
     }
     return TRUE;
@@ -230,14 +274,15 @@ void CBrimlo::PaintSpan(int x1, int x2, int y)
     if (run.m_pPaint != nullptr) {
         const BYTE* pPhase = run.PaintRow(y);
         const std::size_t nBytes = run.m_nPaintBytes;
+        const std::size_t nStride = run.m_nPaintStride;
         switch (dib.GetBitCount()) {
-        case 1: PaintFromTables<1>(pRow, x1, x2, pPhase, nBytes); break;
-        case 2: PaintFromTables<2>(pRow, x1, x2, pPhase, nBytes); break;
-        case 4: PaintFromTables<4>(pRow, x1, x2, pPhase, nBytes); break;
-        case 8: PaintFromTables<8>(pRow, x1, x2, pPhase, nBytes); break;
-        case 16: PaintFromTables<16>(pRow, x1, x2, pPhase, nBytes); break;
-        case 24: PaintFromTables<24>(pRow, x1, x2, pPhase, nBytes); break;
-        default: PaintFromTables<32>(pRow, x1, x2, pPhase, nBytes); break;
+        case 1: PaintFromTables<1>(pRow, x1, x2, pPhase, nBytes, nStride); break;
+        case 2: PaintFromTables<2>(pRow, x1, x2, pPhase, nBytes, nStride); break;
+        case 4: PaintFromTables<4>(pRow, x1, x2, pPhase, nBytes, nStride); break;
+        case 8: PaintFromTables<8>(pRow, x1, x2, pPhase, nBytes, nStride); break;
+        case 16: PaintFromTables<16>(pRow, x1, x2, pPhase, nBytes, nStride); break;
+        case 24: PaintFromTables<24>(pRow, x1, x2, pPhase, nBytes, nStride); break;
+        default: PaintFromTables<32>(pRow, x1, x2, pPhase, nBytes, nStride); break;
         }
         return;
     }

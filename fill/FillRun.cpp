@@ -104,7 +104,7 @@ DWORD* CFillRun::AllocatePatternValues(int nWidth, int nHeight)
 
 BYTE* CFillRun::AllocatePaint(std::size_t nRows, std::size_t nBytes)
 {
-    const std::size_t nTotal = 2 * nRows * nBytes;
+    const std::size_t nTotal = 2 * nRows * (nBytes + kPaintRepeat);
     BYTE* pPaint = m_ownPaint;
     if (nTotal <= sizeof m_ownPaint)
         std::fill(m_ownPaint, m_ownPaint + nTotal, BYTE{0});
@@ -113,6 +113,7 @@ BYTE* CFillRun::AllocatePaint(std::size_t nRows, std::size_t nBytes)
     m_pPaint = pPaint;
     m_nPaintRows = pPaint != nullptr ? nRows : 0;
     m_nPaintBytes = pPaint != nullptr ? nBytes : 0;
+    m_nPaintStride = pPaint != nullptr ? nBytes + kPaintRepeat : 0;
     m_bPaintRowsPow2 = (nRows & (nRows - 1)) == 0;
     return pPaint;
 }

@@ -43,8 +43,10 @@ public:
     // Room for the pattern tile as this picture's values (nWidth x nHeight, row by row), in the
     // fill's own state for a tile of up to 64 pixels; null when memory cannot be had.
     DWORD* AllocatePatternValues(int nWidth, int nHeight);
-    // Room for the paint tables below, zero-filled: nRows phase rows of 2 x nBytes, in the fill's
-    // own state when they are small; null when memory cannot be had.
+    // Each table of a phase row runs on for this many bytes past its period, repeating it.
+    static constexpr std::size_t kPaintRepeat = 48;
+    // Room for the paint tables below, zero-filled: nRows phase rows of 2 x (nBytes +
+    // kPaintRepeat), in the fill's own state when they are small; null when memory cannot be had.
     BYTE* AllocatePaint(std::size_t nRows, std::size_t nBytes);
     // The phase row of the paint tables that line y takes.
     const BYTE* PaintRow(int y) const
@@ -52,7 +54,7 @@ public:
         const auto nLine = static_cast<std::size_t>(y);
         const std::size_t nRow =
             m_bPaintRowsPow2 ? nLine & (m_nPaintRows - 1) : nLine % m_nPaintRows;
-        return m_pPaint + nRow * 2 * m_nPaintBytes;
+        return m_pPaint + nRow * 2 * m_nPaintStride;
     }
 
     // Marks or tests columns xl..xr of line y as handled; both lie inside the limits. The record
@@ -128,13 +130,15 @@ public:
     int m_nPatternWidth = 0;
     int m_nPatternHeight = 0;
     // Tracking mode with a mask or a pattern: what a run paints, in the picture's row bytes.
-    // Line y takes phase row y % m_nPaintRows: m_nPaintBytes bytes of values, then as many whose
-    // bits are set under the pixels it paints (the mask lets them through and the pattern has a
-    // value for them). Byte b of a picture row goes with byte b % m_nPaintBytes of its phase row,
-    // a multiple of 8, so whole words of the row are painted at once. Null when a pattern's
-    // tables would be too large or cannot be had: its runs are then painted from its values.
+    // Line y takes phase row y % m_nPaintRows: m_nPaintBytes bytes of values, then at
+    // m_nPaintStride as many whose bits are set under the pixels it paints (the mask lets them
+    // through and the pattern has a value for them), each running on for kPaintRepeat bytes.
+    // Byte b of a picture row goes with byte b % m_nPaintBytes of its phase row, a multiple of
+    // 8, so whole words of the row are painted at once. Null when a pattern's tables would be
+    // too large or cannot be had: its runs are then painted from its values.
     const BYTE* m_pPaint = nullptr;
     std::size_t m_nPaintBytes = 0;
+    std::size_t m_nPaintStride = 0;
     std::size_t m_nPaintRows = 0;
     bool m_bPaintRowsPow2 = false;
 
@@ -153,7 +157,7 @@ private:
     // The pattern's values and the paint tables of a small tile (8 x 8 at any depth) and of
     // every mask, kept here so that they cost the heap nothing.
     DWORD m_ownValues[64] = {};
-    BYTE m_ownPaint[512] = {};
+    BYTE m_ownPaint[8 * 2 * (32 + kPaintRepeat)] = {};
     // The bits of columns nFirst..nLast (nFirst <= nLast) of one line of the handled-pixel
     // record, word by word; stops when visit returns false and returns what the last call
     // returned.
