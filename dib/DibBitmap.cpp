@@ -38,13 +38,74 @@ UINT RowCount(LONG nHeight)
     return nHeight < 0 ? 0u - static_cast<UINT>(nHeight) : static_cast<UINT>(nHeight);
 }
 
+// Rows of nWidth pixels fill the layout's rows exactly: no padding, no part-used last byte.
+bool FillsRows(const CDibLayout& layout, LONG nWidth)
+{
+    return nWidth > 0 &&
+           static_cast<std::uint64_t>(nWidth) * layout.m_wBitCount == layout.m_nRowBytes64 * 8;
+}
+
+// The rows of the DIB section hBitmap when they are laid out as header and layout describe
+// them (the same size, depth, compression and row order), else null.
+const BYTE* SameRows(HBITMAP hBitmap, const BITMAPINFOHEADER& header, const CDibLayout& layout)
+{
+    DIBSECTION ds{};
+    if (GetObjectA(hBitmap, sizeof(ds), &ds) != static_cast<int>(sizeof(ds)) ||
+        ds.dsBm.bmBits == nullptr)
+        return nullptr;
+    const BITMAPINFOHEADER& own = ds.dsBmih;
+    const bool bSame = own.biWidth == header.biWidth && own.biHeight == header.biHeight &&
+                       own.biBitCount == header.biBitCount &&
+                       own.biCompression == header.biCompression &&
+                       static_cast<std::uint64_t>(ds.dsBm.bmWidthBytes) == layout.m_nRowBytes64;
+    return bSame ? static_cast<const BYTE*>(ds.dsBm.bmBits) : nullptr;
+}
+
+// The rows of the DIB section hBitmap when SetDIBits from a DIB of header, its nColors colours
+// at pColors, would copy every byte of them as they are: the same layout and value meaning (the
+// same masks, or the same colours), rows that their pixels fill exactly. Else null.
+BYTE* SameSectionRows(HBITMAP hBitmap, const BITMAPINFOHEADER& header, const RGBQUAD* pColors,
+                      DWORD nColors)
+{
+    const CDibLayout layout(&header);
+    if (!layout.m_bFits || !FillsRows(layout, header.biWidth))
+        return nullptr;
+    auto* pRows = const_cast<BYTE*>(SameRows(hBitmap, header, layout));
+    if (pRows == nullptr)
+        return nullptr;
+    DIBSECTION ds{};
+    GetObjectA(hBitmap, sizeof(ds), &ds);
+    if (header.biCompression == BI_BITFIELDS) {
+        DWORD masks[3];
+        std::memcpy(masks, reinterpret_cast<const BYTE*>(&header) + header.biSize, sizeof masks);
+        return std::memcmp(masks, ds.dsBitfields, sizeof masks) == 0 ? pRows : nullptr;
+    }
+    if (layout.m_wBitCount > 8)
+        return pRows;
+    RGBQUAD own[256];
+    UINT nOwn = 0;
+    CMemoryDC dc;
+    if (dc.Get() != nullptr) {
+        const CDCSelection selection(dc.Get(), hBitmap);
+        if (selection.IsSelected())
+            nOwn = GetDIBColorTable(dc.Get(), 0, 256, own);
+    }
+    if (nOwn != nColors || pColors == nullptr)
+        return nullptr;
+    for (UINT i = 0; i < nOwn; ++i) {
+        if (own[i].rgbRed != pColors[i].rgbRed || own[i].rgbGreen != pColors[i].rgbGreen ||
+            own[i].rgbBlue != pColors[i].rgbBlue)
+            return nullptr;
+    }
+    return pRows;
+}
+
 // Zeroes the last four bytes of every row of nWidth pixels: the bytes and bits GetDIBits may
 // leave as they were. Rows that their pixels fill exactly have none, and are left alone.
 void ClearRowEnds(BYTE* pBits, const CDibLayout& layout, LONG nWidth)
 {
     const std::size_t nRowBytes = static_cast<std::size_t>(layout.m_nRowBytes64);
-    if (nRowBytes < 4 || (nWidth > 0 && static_cast<std::uint64_t>(nWidth) * layout.m_wBitCount ==
-                                            layout.m_nRowBytes64 * 8))
+    if (nRowBytes < 4 || FillsRows(layout, nWidth))
         return;
     for (std::uint64_t y = 0; y < layout.m_nRows64; ++y)
         std::memset(pBits + y * nRowBytes + nRowBytes - 4, 0, 4);
@@ -159,10 +220,19 @@ BOOL CDibData::CreateFromBitmap(CBitmap* pBitmap)
             return FALSE;
         }
         BYTE* const pBits = lock.Get() + layout.m_nBitsOffset;
-        if (bRowsUnset)
-            ClearRowEnds(pBits, layout, pInfo->bmiHeader.biWidth);
-        if (GetDIBits(dc.Get(), hBitmap, 0, nRows, pBits, pInfo, DIB_RGB_COLORS) == 0)
-            return FALSE;
+        // A section whose rows its pixels fill exactly is read in one copy: the header is its
+        // own, so GetDIBits would copy every byte of its rows as they are.
+        const BYTE* const pSectionRows = bRowsUnset && FillsRows(layout, pInfo->bmiHeader.biWidth)
+                                             ? SameRows(hBitmap, pInfo->bmiHeader, layout)
+                                             : nullptr;
+        if (pSectionRows != nullptr) {
+            std::memcpy(pBits, pSectionRows, static_cast<std::size_t>(layout.m_nRowsSize64));
+        } else {
+            if (bRowsUnset)
+                ClearRowEnds(pBits, layout, pInfo->bmiHeader.biWidth);
+            if (GetDIBits(dc.Get(), hBitmap, 0, nRows, pBits, pInfo, DIB_RGB_COLORS) == 0)
+                return FALSE;
+        }
     }
     if (!Attach(block.Get()))
         return FALSE;
@@ -198,6 +268,12 @@ BOOL CDibData::CopyToBitmap(CBitmap* pBitmap) const
     // The target is expected to have the DIB's height; a taller one gets only the DIB's rows, so
     // the pixels are never read beyond the DIB.
     const UINT nLines = std::min(RowCount(bm.bmHeight), RowCount(m_pInfoHeader->biHeight));
+    // A section laid out as this DIB, with its colours, takes the rows in one copy.
+    if (BYTE* pRows = SameSectionRows(hBitmap, *m_pInfoHeader, m_pColorTable, m_nColors)) {
+        std::memcpy(pRows, m_pBits,
+                    static_cast<std::size_t>(CDibLayout(m_pInfoHeader).m_nRowsSize64));
+        return TRUE;
+    }
     return SetDIBits(nullptr, hBitmap, 0, nLines, m_pBits,
                      reinterpret_cast<const BITMAPINFO*>(m_pInfoHeader), DIB_RGB_COLORS) != 0;
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -345,6 +346,49 @@ TEST(CopyToBitmap, ReportsEachRefusalWithItsCodeAndNeverTakesTheHandle)
         << "the handle form neither deletes";
     EXPECT_EQ(valid.GetSafeHandle(), section.hBitmap) << "nor keeps the handle";
     ExpectNothingLeft(before);
+}
+
+// A section laid out as the DIB (rows its pixels fill, the same size and row order) gets what
+// SetDIBits writes into it, whether its colours or masks are the DIB's or not.
+TEST(CopyToBitmap, ASectionOfTheSameLayoutGetsWhatSetDIBitsWrites)
+{
+    std::mt19937 rng(29);
+    for (const FormatCase& f : s_aFormats) {
+        for (const bool bSameMeaning : {true, false}) {
+            if (!bSameMeaning && f.wBits > 8 && f.dwCompression != BI_BITFIELDS)
+                continue; // no other meaning of the values at this layout
+            SCOPED_TRACE(testing::Message()
+                         << f.name << (bSameMeaning ? ", same" : ", other") << " colours");
+            const Counts before;
+            {
+                const SDibShape shape = ShapeOf(f, 64, -5, rng);
+                SDibShape other = shape;
+                if (!bSameMeaning && f.wBits <= 8)
+                    other.table = RandomTable(rng, shape.table.size());
+                else if (!bSameMeaning)
+                    std::reverse(std::begin(other.adwMasks), std::end(other.adwMasks));
+                const Section source = MakeSection(shape, rng);
+                const Section written = MakeSection(other, rng);
+                const Section expected = MakeSection(other, rng);
+                CBitmap sourceBitmap, writtenBitmap, expectedBitmap;
+                sourceBitmap.Attach(source.hBitmap);
+                writtenBitmap.Attach(written.hBitmap);
+                expectedBitmap.Attach(expected.hBitmap);
+
+                CDibData dib;
+                ASSERT_TRUE(dib.CreateFromBitmap(&sourceBitmap));
+                ASSERT_TRUE(dib.CopyToBitmap(&writtenBitmap));
+                ASSERT_NE(SetDIBits(nullptr, expected.hBitmap, 0, UINT(expected.nRows), dib.m_pBits,
+                                    reinterpret_cast<const BITMAPINFO*>(dib.m_pInfoHeader),
+                                    DIB_RGB_COLORS),
+                          0);
+                for (int y = 0; y < written.nRows; ++y)
+                    ASSERT_EQ(std::memcmp(written.Row(y), expected.Row(y), written.nRowBytes), 0)
+                        << "row " << y;
+            }
+            ExpectNothingLeft(before);
+        }
+    }
 }
 
 TEST(CopyToBitmap, ATallerTargetGetsOnlyTheRowsTheDibHas)
