@@ -20,8 +20,9 @@
 // directly: in narrow regions most runs end there, before a window would pay for its setup.
 // Long scans of either sense skip 32 bytes at a time with AVX2 where the processor has it (16
 // with SSE2 otherwise) while a block holds no pixel that stops them, and look for the stop in
-// 64-bit windows from there. 24-bit pixels are compared sixteen (48 bytes) at a time, the
-// stopping one found from the block's byte mask, and one by one in the last fifteen.
+// 64-bit windows from there. 24-bit pixels are compared thirty-two (96 bytes) at a time with
+// AVX2 and sixteen (48 bytes) with SSE2, the stopping one found from the block's byte mask, the
+// last few as the block that ends at the bound.
 
 namespace {
 
@@ -312,20 +313,153 @@ int ScanWindows(const BYTE* pRow, uint64_t qwPattern, int nFirst, int nLast)
     }
 }
 
-// Sixteen 24-bit pixels of the value, low byte first: eight pixels' bytes (24, the period of
-// three-byte pixels in 8-byte words) from three words, twice.
-void Repeat24(DWORD dwValue, BYTE (&bytes)[48])
+// Eight 24-bit pixels of the value (24 bytes, the period of three-byte pixels in 8-byte words),
+// low byte first, as three words in memory order: its first 3k bytes are k pixels of the value.
+struct Pattern24 {
+    long long aqw[3];
+};
+
+Pattern24 MakePattern24(DWORD dwValue)
 {
     const uint64_t v = dwValue & 0xFFFFFFu;
-    const uint64_t aqwPattern[3] = {ToLittleEndian(v | v << 24 | v << 48),
-                                    ToLittleEndian(v >> 16 | v << 8 | v << 32 | v << 56),
-                                    ToLittleEndian(v >> 8 | v << 16 | v << 40)};
-    std::memcpy(bytes, aqwPattern, sizeof aqwPattern);
-    std::memcpy(bytes + sizeof aqwPattern, aqwPattern, sizeof aqwPattern);
+    const uint64_t aqw[3] = {ToLittleEndian(v | v << 24 | v << 48),
+                             ToLittleEndian(v >> 16 | v << 8 | v << 32 | v << 56),
+                             ToLittleEndian(v >> 8 | v << 16 | v << 40)};
+    Pattern24 pattern;
+    std::memcpy(pattern.aqw, aqw, sizeof aqw);
+    return pattern;
 }
 
-// 24-bit pixels sixteen (48 bytes) at a time while they lie between x and nBound, compared in
-// three 16-byte steps, then one by one. No pixel holds a value above 0xFFFFFF.
+// The pattern's first 96 bytes as three AVX2 vectors, its first 48 as three SSE2 vectors.
+[[gnu::target("avx2")]] void Vectors24(const Pattern24& pattern, __m256i (&values)[3])
+{
+    const long long w0 = pattern.aqw[0], w1 = pattern.aqw[1], w2 = pattern.aqw[2];
+    values[0] = _mm256_set_epi64x(w0, w2, w1, w0);
+    values[1] = _mm256_set_epi64x(w1, w0, w2, w1);
+    values[2] = _mm256_set_epi64x(w2, w1, w0, w2);
+}
+
+void Vectors24(const Pattern24& pattern, __m128i (&values)[3])
+{
+    const long long w0 = pattern.aqw[0], w1 = pattern.aqw[1], w2 = pattern.aqw[2];
+    values[0] = _mm_set_epi64x(w1, w0);
+    values[1] = _mm_set_epi64x(w0, w2);
+    values[2] = _mm_set_epi64x(w2, w1);
+}
+
+// Bit 3i marks pixel i of sixteen.
+constexpr uint64_t kPixelStarts24 = 0x249249249249u;
+
+// The pixels of sixteen that stop a scan, from the bits of their 48 bytes that equal the
+// value's: a pixel is equal where its three bytes are.
+template <bool bEqual>
+uint64_t Stops24(uint64_t qwSame)
+{
+    const uint64_t qwEqual = qwSame & (qwSame >> 1) & (qwSame >> 2) & kPixelStarts24;
+    return bEqual ? qwEqual ^ kPixelStarts24 : qwEqual;
+}
+
+// The pixel of a stop mask of sixteen pixels from nFirst that comes first in scan order.
+template <bool bRight>
+int FirstStop24(int nFirst, uint64_t qwStops)
+{
+    return nFirst + (bRight ? __builtin_ctzll(qwStops) : 63 - __builtin_clzll(qwStops)) / 3;
+}
+
+// 24-bit pixels thirty-two (96 bytes) at a time with AVX2 from i towards nBound while whole
+// blocks fit: the first stop, or -1 with i at the first pixel not compared. One test per block
+// decides that it holds no stop: all bytes the value's (Equal) or none (NotEqual).
+template <bool bRight, bool bEqual>
+[[gnu::target("avx2")]] int Skip24Avx2(const BYTE* pRow, const Pattern24& pattern, int& i,
+                                       int nBound)
+{
+    __m256i values[3];
+    Vectors24(pattern, values);
+    int n = i;
+    for (; bRight ? nBound - n >= 31 : n - nBound >= 31; n += bRight ? 32 : -32) {
+        const int nFirst = bRight ? n : n - 31;
+        const BYTE* p = pRow + 3 * static_cast<std::size_t>(nFirst);
+        __m256i same[3];
+        for (int k = 0; k < 3; ++k)
+            same[k] = _mm256_cmpeq_epi8(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * k)), values[k]);
+        if constexpr (bEqual) {
+            const __m256i all = _mm256_and_si256(_mm256_and_si256(same[0], same[1]), same[2]);
+            if (_mm256_movemask_epi8(all) == -1)
+                continue;
+        } else {
+            const __m256i any = _mm256_or_si256(_mm256_or_si256(same[0], same[1]), same[2]);
+            if (_mm256_testz_si256(any, any))
+                continue;
+        }
+        uint64_t aqwSame[3];
+        for (int k = 0; k < 3; ++k)
+            aqwSame[k] = static_cast<unsigned>(_mm256_movemask_epi8(same[k]));
+        // The bytes of pixels 0..15 and 16..31.
+        const uint64_t qwLow = Stops24<bEqual>(aqwSame[0] | (aqwSame[1] & 0xFFFF) << 32);
+        const uint64_t qwHigh = Stops24<bEqual>(aqwSame[1] >> 16 | aqwSame[2] << 16);
+        // The half nearer the start first; a NotEqual block may hold equal bytes but no pixel.
+        const uint64_t qwNear = bRight ? qwLow : qwHigh, qwFar = bRight ? qwHigh : qwLow;
+        if (qwNear != 0 || qwFar != 0) {
+            i = n;
+            return qwNear != 0 ? FirstStop24<bRight>(bRight ? nFirst : nFirst + 16, qwNear)
+                               : FirstStop24<bRight>(bRight ? nFirst + 16 : nFirst, qwFar);
+        }
+    }
+    i = n;
+    return -1;
+}
+
+// The stops among the sixteen pixels from nFirst, compared in three 16-byte steps with SSE2.
+template <bool bEqual>
+uint64_t Stops24Sse2(const BYTE* pRow, const __m128i (&values)[3], int nFirst)
+{
+    const BYTE* p = pRow + 3 * static_cast<std::size_t>(nFirst);
+    __m128i same[3];
+    for (int k = 0; k < 3; ++k)
+        same[k] = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)),
+                                 values[k]);
+    const int nAny =
+        _mm_movemask_epi8(bEqual ? _mm_and_si128(_mm_and_si128(same[0], same[1]), same[2])
+                                 : _mm_or_si128(_mm_or_si128(same[0], same[1]), same[2]));
+    if (nAny == (bEqual ? 0xFFFF : 0))
+        return 0;
+    uint64_t qwSame = 0;
+    for (int k = 0; k < 3; ++k)
+        qwSame |= uint64_t{static_cast<unsigned>(_mm_movemask_epi8(same[k]))} << (16 * k);
+    return Stops24<bEqual>(qwSame);
+}
+
+// 24-bit pixels from i to nBound, ten or more, the six before i known not to stop the scan: in
+// blocks of thirty-two (AVX2) and sixteen, and the last few as the block of sixteen that ends at
+// the bound, which holds no stop before i. Reads only the range's bytes. Out of line, so that
+// the short scans need no frame.
+template <bool bRight, bool bEqual>
+[[gnu::noinline]] int Scan24Blocks(const BYTE* pRow, DWORD dwValue, int i, int nBound)
+{
+    const auto left = [&i, nBound] { return bRight ? nBound - i : i - nBound; }; // pixels - 1
+    const Pattern24 pattern = MakePattern24(dwValue);
+    if (left() >= 63 && __builtin_cpu_supports("avx2")) {
+        const int nStop = Skip24Avx2<bRight, bEqual>(pRow, pattern, i, nBound);
+        if (nStop >= 0)
+            return nStop;
+    }
+    __m128i values[3];
+    Vectors24(pattern, values);
+    for (; left() >= 15; i += bRight ? 16 : -16) {
+        const int nFirst = bRight ? i : i - 15;
+        if (const uint64_t qwStops = Stops24Sse2<bEqual>(pRow, values, nFirst))
+            return FirstStop24<bRight>(nFirst, qwStops);
+    }
+    if (left() < 0)
+        return -1;
+    const int nFirst = bRight ? nBound - 15 : nBound;
+    const uint64_t qwStops = Stops24Sse2<bEqual>(pRow, values, nFirst);
+    return qwStops != 0 ? FirstStop24<bRight>(nFirst, qwStops) : -1;
+}
+
+// 24-bit pixels from x to nBound: six one by one, the rest too when fewer than ten are left,
+// else in blocks. No pixel holds a value above 0xFFFFFF.
 template <bool bRight, bool bEqual>
 int Scan24(const BYTE* pRow, DWORD dwValue, int x, int nBound)
 {
@@ -343,50 +477,8 @@ int Scan24(const BYTE* pRow, DWORD dwValue, int x, int nBound)
             return -1;
         i += bRight ? 1 : -1;
     }
-    if (bRight ? nBound - i < 15 : i - nBound < 15) {
-        for (; bRight ? i <= nBound : i >= nBound; bRight ? ++i : --i) {
-            if (stopsAt(i))
-                return i;
-        }
-        return -1;
-    }
-    BYTE block[48];
-    Repeat24(dwValue, block);
-    const __m128i blocks[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)),
-                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16)),
-                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 32))};
-    // Bit 3i marks pixel i of a block.
-    constexpr uint64_t kPixelStarts = 0x249249249249u;
-    // The pixels of the sixteen from pixel i that stop the scan: a pixel is equal where its
-    // three bytes are. A block of equal bytes (Equal) or without one (NotEqual) has none.
-    const auto stops = [&blocks, pRow](int i) -> uint64_t {
-        const BYTE* p = pRow + 3 * static_cast<std::size_t>(i);
-        __m128i same[3];
-        for (int k = 0; k < 3; ++k)
-            same[k] = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)),
-                                     blocks[k]);
-        const int nAny =
-            _mm_movemask_epi8(bEqual ? _mm_and_si128(_mm_and_si128(same[0], same[1]), same[2])
-                                     : _mm_or_si128(_mm_or_si128(same[0], same[1]), same[2]));
-        if (nAny == (bEqual ? 0xFFFF : 0))
-            return 0;
-        uint64_t qwSame = 0;
-        for (int k = 0; k < 3; ++k)
-            qwSame |= uint64_t{static_cast<unsigned>(_mm_movemask_epi8(same[k]))} << (16 * k);
-        const uint64_t qwEqual = qwSame & (qwSame >> 1) & (qwSame >> 2) & kPixelStarts;
-        return bEqual ? qwEqual ^ kPixelStarts : qwEqual;
-    };
-    if constexpr (bRight) {
-        for (; nBound - i >= 15; i += 16) {
-            if (const uint64_t qwStops = stops(i))
-                return i + __builtin_ctzll(qwStops) / 3;
-        }
-    } else {
-        for (; i - nBound >= 15; i -= 16) {
-            if (const uint64_t qwStops = stops(i - 15))
-                return i - 15 + (63 - __builtin_clzll(qwStops)) / 3;
-        }
-    }
+    if ((bRight ? nBound - i : i - nBound) >= 9)
+        return Scan24Blocks<bRight, bEqual>(pRow, dwValue, i, nBound);
     for (; bRight ? i <= nBound : i >= nBound; bRight ? ++i : --i) {
         if (stopsAt(i))
             return i;
@@ -464,6 +556,62 @@ void StoreRepeated(BYTE* p, std::size_t nBytes, const BYTE (&pattern)[8])
     }
 }
 
+// Store24's blocks: 96 (AVX2) or 48 (SSE2) bytes of the pattern stored from p over and over, the last time ending with the run (nBytes at least a block, a multiple of 3): that store
+// overlaps the one before at whole pixels, so both agree.
+[[gnu::target("avx2")]] void Store24Avx2(BYTE* p, std::size_t nBytes, const Pattern24& pattern)
+{
+    __m256i values[3];
+    Vectors24(pattern, values);
+    BYTE* const pLast = p + nBytes - 96;
+    for (; p < pLast; p += 96) {
+        for (int k = 0; k < 3; ++k)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 32 * k), values[k]);
+    }
+    for (int k = 0; k < 3; ++k)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pLast + 32 * k), values[k]);
+}
+
+void Store24Sse2(BYTE* p, std::size_t nBytes, const Pattern24& pattern)
+{
+    __m128i values[3];
+    Vectors24(pattern, values);
+    BYTE* const pLast = p + nBytes - 48;
+    for (; p < pLast; p += 48) {
+        for (int k = 0; k < 3; ++k)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * k), values[k]);
+    }
+    for (int k = 0; k < 3; ++k)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pLast + 16 * k), values[k]);
+}
+
+// Sets the 24-bit pixels of nBytes (a multiple of 3) from p to the pattern's: in blocks of 96
+// bytes with AVX2 or 48 with SSE2 from 48 on, below that as two pieces of 24, 12 or 6 bytes
+// from both ends, or as one pixel.
+void Store24(BYTE* p, std::size_t nBytes, const Pattern24& pattern)
+{
+    if (nBytes >= 96 && __builtin_cpu_supports("avx2")) {
+        Store24Avx2(p, nBytes, pattern);
+        return;
+    }
+    if (nBytes >= 48) {
+        Store24Sse2(p, nBytes, pattern);
+        return;
+    }
+    const auto bothEnds = [p, nBytes, &pattern](auto piece) {
+        constexpr std::size_t nPiece = decltype(piece)::value;
+        std::memcpy(p, pattern.aqw, nPiece);
+        std::memcpy(p + nBytes - nPiece, pattern.aqw, nPiece);
+    };
+    if (nBytes >= 24)
+        bothEnds(std::integral_constant<std::size_t, 24>());
+    else if (nBytes >= 12)
+        bothEnds(std::integral_constant<std::size_t, 12>());
+    else if (nBytes >= 6)
+        bothEnds(std::integral_constant<std::size_t, 6>());
+    else
+        std::memcpy(p, pattern.aqw, 3);
+}
+
 void MergeByte(BYTE& b, BYTE bFill, unsigned nMask)
 {
     b = static_cast<BYTE>((b & ~nMask) | (bFill & nMask));
@@ -529,31 +677,7 @@ void CRowSpans<kBits>::FillSpan(BYTE* pRow, std::size_t n1, std::size_t n2, DWOR
     if constexpr (kBits < 8) {
         FillSubByteSpan<kBits>(pRow, n1, n2, dwValue);
     } else if constexpr (kBits == 24) {
-        // Sixteen pixels' bytes, stored 48 at a time in long runs, then 24, 12, 6 and 3 from
-        // their start, so a short run costs a few stores.
-        BYTE wide[48];
-        Repeat24(dwValue, wide);
-        BYTE* p = pRow + 3 * n1;
-        std::size_t nBytes = 3 * nCount;
-        if (nBytes >= sizeof wide) {
-            const __m128i pieces[3] = {
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(wide)),
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(wide + 16)),
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(wide + 32))};
-            for (; nBytes >= sizeof wide; nBytes -= sizeof wide, p += sizeof wide) {
-                for (int k = 0; k < 3; ++k)
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * k), pieces[k]);
-            }
-        }
-        for (std::size_t nPiece = 24; nPiece >= 6; nPiece /= 2) {
-            if (nBytes >= nPiece) {
-                std::memcpy(p, wide, nPiece);
-                p += nPiece;
-                nBytes -= nPiece;
-            }
-        }
-        if (nBytes != 0)
-            std::memcpy(p, wide, 3);
+        Store24(pRow + 3 * n1, 3 * nCount, MakePattern24(dwValue));
     } else {
         // Long 8-bit runs go to memset; every other run is stored a pattern word at a time.
         constexpr std::size_t nPixelBytes = kBits / 8;

@@ -335,9 +335,9 @@ TEST(DibSpans, ScanEdgeCases)
     EXPECT_EQ(empty.ScanLeftNotEqual(3, 0, 1, 0), 0);
 }
 
-// Long scans, whose ranges span many of the 16- and 32-byte blocks that the wide compares test
-// at once: one stopping pixel at every place from the start on, from starts at every pixel of
-// the first eight bytes, each way. The other pixels are the value (Equal) or near misses
+// Long scans, whose ranges span many of the blocks that the wide compares test at once (16 and
+// 32 bytes, at 24 bits 48 and 96): one stopping pixel at every place from the start on, from
+// starts at every pixel of the first eight bytes, each way. The other pixels are the value (Equal) or near misses
 // (NotEqual): the value with one bit changed, and above 8 bits also the value's bytes shifted by
 // one, so that a compare of the wrong lane width or of misaligned lanes stops too early.
 TEST(DibSpans, LongScansStopAtTheFirstStoppingPixelAcrossBlocks)
@@ -345,7 +345,9 @@ TEST(DibSpans, LongScansStopAtTheFirstStoppingPixelAcrossBlocks)
     std::mt19937 rng(25122026);
     for (WORD wBits : kDepths) {
         const unsigned nBits = wBits;
-        const int nWidth = int(8 * 200 / nBits) + 1; // 200 bytes and a pixel: six 32-byte blocks
+        // Six blocks, eight bytes and a pixel.
+        const int nBlockBytes = nBits == 24 ? 96 : 32;
+        const int nWidth = int(8 * (6 * nBlockBytes + 8) / nBits) + 1;
         auto pDib = NewDib(wBits, nWidth, 1);
         ASSERT_TRUE(pDib);
         BYTE* pRow = RawRow(*pDib, 0);
