@@ -79,6 +79,16 @@ uint64_t LoadWindow(const BYTE* p, std::size_t n)
     return LoadWindow(window);
 }
 
+// Asks for the cache lines nAhead bytes after and before p to be fetched: a hint, for any
+// distance, that neither reads nor changes memory.
+void Prefetch(const BYTE* p, std::ptrdiff_t nAhead)
+{
+    const auto nAddress = reinterpret_cast<std::uintptr_t>(p);
+    const auto nStep = static_cast<std::uintptr_t>(nAhead);
+    _mm_prefetch(reinterpret_cast<const char*>(nAddress + nStep), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(nAddress - nStep), _MM_HINT_T0);
+}
+
 // Bits of a window of nBytes loaded bytes, starting at string position nOrigin, whose string
 // positions lie in [nBegin, nEnd).
 uint64_t RangeMask(uint64_t nBegin, uint64_t nEnd, uint64_t nOrigin, std::size_t nBytes)
@@ -181,17 +191,19 @@ __m128i StopBytesSse2(const BYTE* p, __m128i pattern)
 // block ends by nBound, or from nFrom down to the left while one starts at nBound or later; two
 // blocks are tested at once while two fit, and the rest under a block by the block that ends at
 // (starts at) nBound. nFrom and nBound lie a block apart at least. Returns where the scan goes
-// on: nBound when no block holds a stop.
+// on: nBound when no block holds a stop. The bytes nAhead after and before the ones read are
+// prefetched.
 template <unsigned kBits, bool bEqual>
 [[gnu::target("avx2")]] std::size_t SkipBlocksAvx2(const BYTE* pRow, uint64_t qwBytes,
                                                    std::size_t nFrom, std::size_t nBound,
-                                                   bool bRight)
+                                                   bool bRight, std::ptrdiff_t nAhead)
 {
     const __m256i pattern = _mm256_set1_epi64x(static_cast<long long>(qwBytes));
     for (;;) {
         const std::size_t nRest = bRight ? nBound - nFrom : nFrom - nBound;
         if (nRest >= 64) {
             const BYTE* p = pRow + (bRight ? nFrom : nFrom - 64);
+            Prefetch(p, nAhead);
             const __m256i stops = _mm256_or_si256(StopBytesAvx2<kBits, bEqual>(p, pattern),
                                                   StopBytesAvx2<kBits, bEqual>(p + 32, pattern));
             if (_mm256_testz_si256(stops, stops)) {
@@ -214,7 +226,7 @@ template <unsigned kBits, bool bEqual>
 
 template <unsigned kBits, bool bEqual>
 std::size_t SkipBlocksSse2(const BYTE* pRow, uint64_t qwBytes, std::size_t nFrom,
-                           std::size_t nBound, bool bRight)
+                           std::size_t nBound, bool bRight, std::ptrdiff_t nAhead)
 {
     const __m128i pattern = _mm_set1_epi64x(static_cast<long long>(qwBytes));
     const auto none = [](__m128i stops) {
@@ -224,6 +236,7 @@ std::size_t SkipBlocksSse2(const BYTE* pRow, uint64_t qwBytes, std::size_t nFrom
         const std::size_t nRest = bRight ? nBound - nFrom : nFrom - nBound;
         if (nRest >= 32) {
             const BYTE* p = pRow + (bRight ? nFrom : nFrom - 32);
+            Prefetch(p, nAhead);
             if (none(_mm_or_si128(StopBytesSse2<kBits, bEqual>(p, pattern),
                                   StopBytesSse2<kBits, bEqual>(p + 16, pattern)))) {
                 nFrom = bRight ? nFrom + 32 : nFrom - 32;
@@ -244,19 +257,19 @@ std::size_t SkipBlocksSse2(const BYTE* pRow, uint64_t qwBytes, std::size_t nFrom
 // blocks without a stop; qwPattern is the window pattern of the value.
 template <unsigned kBits, bool bEqual>
 std::size_t SkipBlocks(const BYTE* pRow, uint64_t qwPattern, std::size_t nFrom, std::size_t nBound,
-                       bool bRight)
+                       bool bRight, std::ptrdiff_t nAhead)
 {
     const uint64_t qwBytes = FromBigEndian(kBits == 1 && !bEqual ? ~qwPattern : qwPattern);
     if (__builtin_cpu_supports("avx2"))
-        return SkipBlocksAvx2<kBits, bEqual>(pRow, qwBytes, nFrom, nBound, bRight);
-    return SkipBlocksSse2<kBits, bEqual>(pRow, qwBytes, nFrom, nBound, bRight);
+        return SkipBlocksAvx2<kBits, bEqual>(pRow, qwBytes, nFrom, nBound, bRight, nAhead);
+    return SkipBlocksSse2<kBits, bEqual>(pRow, qwBytes, nFrom, nBound, bRight, nAhead);
 }
 
 // The first pixel of [nFirst, nLast] from the scan's start (nFirst to the right, nLast to the
 // left) that stops it, or -1. Reads only the bytes that hold pixels of the range; the windows
 // between the two ends are tested whole, without a range mask.
 template <unsigned kBits, bool bRight, bool bEqual>
-int ScanWindows(const BYTE* pRow, uint64_t qwPattern, int nFirst, int nLast)
+int ScanWindows(const BYTE* pRow, uint64_t qwPattern, int nFirst, int nLast, std::ptrdiff_t nAhead)
 {
     constexpr std::size_t kWindow = sizeof(uint64_t);
     const uint64_t nBegin = static_cast<uint64_t>(nFirst) * kBits;
@@ -282,8 +295,8 @@ int ScanWindows(const BYTE* pRow, uint64_t qwPattern, int nFirst, int nLast)
             nOrigin += kWindow;
             // Blocks that hold no stop end before the last window, whose bytes are all the range's.
             if (nByteEnd - nOrigin > 64)
-                nOrigin =
-                    SkipBlocks<kBits, bEqual>(pRow, qwPattern, nOrigin, nByteEnd - kWindow, true);
+                nOrigin = SkipBlocks<kBits, bEqual>(pRow, qwPattern, nOrigin, nByteEnd - kWindow,
+                                                    true, nAhead);
             for (; nByteEnd - nOrigin > kWindow; nOrigin += kWindow) {
                 if (const uint64_t qwStops =
                         StopLanes<kBits, bEqual>(LoadWindow(pRow + nOrigin), qwPattern))
@@ -300,8 +313,8 @@ int ScanWindows(const BYTE* pRow, uint64_t qwPattern, int nFirst, int nLast)
             nLimit -= kWindow;
             // Blocks that hold no stop start after the first byte, which may hold other pixels.
             if (nLimit - nByteBegin > 64)
-                nLimit =
-                    SkipBlocks<kBits, bEqual>(pRow, qwPattern, nLimit, nByteBegin + kWindow, false);
+                nLimit = SkipBlocks<kBits, bEqual>(pRow, qwPattern, nLimit, nByteBegin + kWindow,
+                                                   false, nAhead);
             for (; nLimit - nByteBegin > kWindow; nLimit -= kWindow) {
                 if (const uint64_t qwStops =
                         StopLanes<kBits, bEqual>(LoadWindow(pRow + nLimit - kWindow), qwPattern))
@@ -371,7 +384,7 @@ int FirstStop24(int nFirst, uint64_t qwStops)
 // decides that it holds no stop: all bytes the value's (Equal) or none (NotEqual).
 template <bool bRight, bool bEqual>
 [[gnu::target("avx2")]] int Skip24Avx2(const BYTE* pRow, const Pattern24& pattern, int& i,
-                                       int nBound)
+                                       int nBound, std::ptrdiff_t nAhead)
 {
     __m256i values[3];
     Vectors24(pattern, values);
@@ -379,6 +392,8 @@ template <bool bRight, bool bEqual>
     for (; bRight ? nBound - n >= 31 : n - nBound >= 31; n += bRight ? 32 : -32) {
         const int nFirst = bRight ? n : n - 31;
         const BYTE* p = pRow + 3 * static_cast<std::size_t>(nFirst);
+        Prefetch(p, nAhead);
+        Prefetch(p + 64, nAhead);
         __m256i same[3];
         for (int k = 0; k < 3; ++k)
             same[k] = _mm256_cmpeq_epi8(
@@ -435,12 +450,13 @@ uint64_t Stops24Sse2(const BYTE* pRow, const __m128i (&values)[3], int nFirst)
 // the bound, which holds no stop before i. Reads only the range's bytes. Out of line, so that
 // the short scans need no frame.
 template <bool bRight, bool bEqual>
-[[gnu::noinline]] int Scan24Blocks(const BYTE* pRow, DWORD dwValue, int i, int nBound)
+[[gnu::noinline]] int Scan24Blocks(const BYTE* pRow, DWORD dwValue, int i, int nBound,
+                                   std::ptrdiff_t nAhead)
 {
     const auto left = [&i, nBound] { return bRight ? nBound - i : i - nBound; }; // pixels - 1
     const Pattern24 pattern = MakePattern24(dwValue);
     if (left() >= 63 && __builtin_cpu_supports("avx2")) {
-        const int nStop = Skip24Avx2<bRight, bEqual>(pRow, pattern, i, nBound);
+        const int nStop = Skip24Avx2<bRight, bEqual>(pRow, pattern, i, nBound, nAhead);
         if (nStop >= 0)
             return nStop;
     }
@@ -448,6 +464,7 @@ template <bool bRight, bool bEqual>
     Vectors24(pattern, values);
     for (; left() >= 15; i += bRight ? 16 : -16) {
         const int nFirst = bRight ? i : i - 15;
+        Prefetch(pRow + 3 * static_cast<std::size_t>(nFirst), nAhead);
         if (const uint64_t qwStops = Stops24Sse2<bEqual>(pRow, values, nFirst))
             return FirstStop24<bRight>(nFirst, qwStops);
     }
@@ -461,7 +478,7 @@ template <bool bRight, bool bEqual>
 // 24-bit pixels from x to nBound: six one by one, the rest too when fewer than ten are left,
 // else in blocks. No pixel holds a value above 0xFFFFFF.
 template <bool bRight, bool bEqual>
-int Scan24(const BYTE* pRow, DWORD dwValue, int x, int nBound)
+int Scan24(const BYTE* pRow, DWORD dwValue, int x, int nBound, std::ptrdiff_t nAhead)
 {
     if (dwValue > 0xFFFFFF)
         return bEqual ? x : -1;
@@ -478,7 +495,7 @@ int Scan24(const BYTE* pRow, DWORD dwValue, int x, int nBound)
         i += bRight ? 1 : -1;
     }
     if ((bRight ? nBound - i : i - nBound) >= 9)
-        return Scan24Blocks<bRight, bEqual>(pRow, dwValue, i, nBound);
+        return Scan24Blocks<bRight, bEqual>(pRow, dwValue, i, nBound, nAhead);
     for (; bRight ? i <= nBound : i >= nBound; bRight ? ++i : --i) {
         if (stopsAt(i))
             return i;
@@ -486,11 +503,22 @@ int Scan24(const BYTE* pRow, DWORD dwValue, int x, int nBound)
     return -1;
 }
 
+// ScanWindows from pixel x to nBound at 8, 16 and 32 bits, out of line, so that the scans that
+// stop in their first pixels need no frame.
+template <unsigned kBits, bool bRight, bool bEqual>
+[[gnu::noinline]] int ScanWideWindows(const BYTE* pRow, DWORD dwPixel, int x, int nBound,
+                                      std::ptrdiff_t nAhead)
+{
+    return ScanWindows<kBits, bRight, bEqual>(pRow, WindowPattern<kBits>(dwPixel),
+                                              bRight ? x : nBound, bRight ? nBound : x, nAhead);
+}
+
 // The first pixel from x to nBound (both on the row) that stops the scan, or -1, for a scan
 // past its first pixels; dwPixel is the Comparand of the value. Kept out of line, so that the
 // short scans stay a leaf that saves no registers.
 template <unsigned kBits, bool bRight, bool bEqual>
-[[gnu::noinline]] int ScanLong(const BYTE* pRow, DWORD dwPixel, int x, int nBound)
+[[gnu::noinline]] int ScanLong(const BYTE* pRow, DWORD dwPixel, int x, int nBound,
+                               std::ptrdiff_t nAhead)
 {
     // At 8, 16 and 32 bits the next few pixels cost less one by one than a window's setup (a
     // window holds only 8 to 2 of them); at 1 to 4 bits one window holds 16 to 64.
@@ -504,10 +532,12 @@ template <unsigned kBits, bool bRight, bool bEqual>
         }
     }
     if constexpr (kBits == 24)
-        return Scan24<bRight, bEqual>(pRow, dwPixel, x, nBound);
+        return Scan24<bRight, bEqual>(pRow, dwPixel, x, nBound, nAhead);
+    else if constexpr (kBits >= 8)
+        return ScanWideWindows<kBits, bRight, bEqual>(pRow, dwPixel, x, nBound, nAhead);
     else
         return ScanWindows<kBits, bRight, bEqual>(pRow, WindowPattern<kBits>(dwPixel),
-                                                  bRight ? x : nBound, bRight ? nBound : x);
+                                                  bRight ? x : nBound, bRight ? nBound : x, nAhead);
 }
 
 // The first pixel from x to nBound (both on the row) that stops the scan, or -1. The first two
@@ -523,7 +553,7 @@ int ScanRow(const BYTE* pRow, DWORD dwValue, int x, int nBound)
             return -1;
         x += bRight ? 1 : -1;
     }
-    return ScanLong<kBits, bRight, bEqual>(pRow, dwPixel, x, nBound);
+    return ScanLong<kBits, bRight, bEqual>(pRow, dwPixel, x, nBound, 0);
 }
 
 // Fills nBytes (a multiple of the pixel size, which divides 8) with the pattern's bytes, repeated
@@ -647,27 +677,31 @@ void FillSubByteSpan(BYTE* pRow, std::size_t n1, std::size_t n2, DWORD dwValue)
 } // namespace
 
 template <unsigned kBits>
-int CRowSpans<kBits>::ScanRightEqual(const BYTE* pRow, DWORD dwPixel, int x, int xMax)
+int CRowSpans<kBits>::ScanRightEqual(const BYTE* pRow, DWORD dwPixel, int x, int xMax,
+                                     std::ptrdiff_t nAhead)
 {
-    return ScanLong<kBits, true, true>(pRow, dwPixel, x, xMax);
+    return ScanLong<kBits, true, true>(pRow, dwPixel, x, xMax, nAhead);
 }
 
 template <unsigned kBits>
-int CRowSpans<kBits>::ScanRightNotEqual(const BYTE* pRow, DWORD dwPixel, int x, int xMax)
+int CRowSpans<kBits>::ScanRightNotEqual(const BYTE* pRow, DWORD dwPixel, int x, int xMax,
+                                        std::ptrdiff_t nAhead)
 {
-    return ScanLong<kBits, true, false>(pRow, dwPixel, x, xMax);
+    return ScanLong<kBits, true, false>(pRow, dwPixel, x, xMax, nAhead);
 }
 
 template <unsigned kBits>
-int CRowSpans<kBits>::ScanLeftEqual(const BYTE* pRow, DWORD dwPixel, int x, int xMin)
+int CRowSpans<kBits>::ScanLeftEqual(const BYTE* pRow, DWORD dwPixel, int x, int xMin,
+                                    std::ptrdiff_t nAhead)
 {
-    return ScanLong<kBits, false, true>(pRow, dwPixel, x, xMin);
+    return ScanLong<kBits, false, true>(pRow, dwPixel, x, xMin, nAhead);
 }
 
 template <unsigned kBits>
-int CRowSpans<kBits>::ScanLeftNotEqual(const BYTE* pRow, DWORD dwPixel, int x, int xMin)
+int CRowSpans<kBits>::ScanLeftNotEqual(const BYTE* pRow, DWORD dwPixel, int x, int xMin,
+                                       std::ptrdiff_t nAhead)
 {
-    return ScanLong<kBits, false, false>(pRow, dwPixel, x, xMin);
+    return ScanLong<kBits, false, false>(pRow, dwPixel, x, xMin, nAhead);
 }
 
 template <unsigned kBits>

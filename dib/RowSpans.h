@@ -26,11 +26,18 @@ public:
     // The first pixel from x towards the bound (x <= xMax, x >= xMin) that differs from (Equal)
     // or equals (NotEqual) the pixel dwPixel, a Comparand, or -1 when none does. Out of line:
     // their windows and wide compares pay off past the first few pixels, which a caller in a
-    // hurry compares itself.
-    static int ScanRightEqual(const BYTE* pRow, DWORD dwPixel, int x, int xMax);
-    static int ScanRightNotEqual(const BYTE* pRow, DWORD dwPixel, int x, int xMax);
-    static int ScanLeftEqual(const BYTE* pRow, DWORD dwPixel, int x, int xMin);
-    static int ScanLeftNotEqual(const BYTE* pRow, DWORD dwPixel, int x, int xMin);
+    // hurry compares itself. A long scan also prefetches the bytes nAhead after and before the
+    // ones it reads, block by block: with nAhead the distance between rows, the bytes of the
+    // rows above and below come in while this one is scanned. A hint only, for any distance:
+    // nothing is read there; 0 asks for nothing more.
+    static int ScanRightEqual(const BYTE* pRow, DWORD dwPixel, int x, int xMax,
+                              std::ptrdiff_t nAhead = 0);
+    static int ScanRightNotEqual(const BYTE* pRow, DWORD dwPixel, int x, int xMax,
+                                 std::ptrdiff_t nAhead = 0);
+    static int ScanLeftEqual(const BYTE* pRow, DWORD dwPixel, int x, int xMin,
+                             std::ptrdiff_t nAhead = 0);
+    static int ScanLeftNotEqual(const BYTE* pRow, DWORD dwPixel, int x, int xMin,
+                                std::ptrdiff_t nAhead = 0);
 
     // Sets pixels n1..n2 (n1 <= n2) to the value, as CDibData::FillSpan stores it.
     static void FillSpan(BYTE* pRow, std::size_t n1, std::size_t n2, DWORD dwValue);

@@ -23,10 +23,11 @@ void* MallocBlock(void*, std::size_t nBytes) { return std::malloc(nBytes); }
 // (bEqual) or equals the region value, from x towards the bound, or the bound + 1 (right) or - 1
 // (left) when none does; a start beyond the bound is returned as it is (bStartIn: the start lies
 // within it). The first two pixels are compared inline, where most scans of narrow regions stop,
-// then one window of the probe where it fits; a longer run calls the row's scan.
+// then one window of the probe where it fits; a longer run calls the row's scan, which
+// prefetches the bytes nRowStep after and before the ones it reads.
 template <unsigned kBits, bool bRight, bool bEqual, bool bStartIn = false>
 inline int ScanAtDepth(const BYTE* pRow, DWORD dwRegion, const CRowProbe<kBits>& probe, int x,
-                       int nBound)
+                       int nBound, std::ptrdiff_t nRowStep)
 {
     using Spans = CRowSpans<kBits>;
     constexpr int nStep = bRight ? 1 : -1;
@@ -52,7 +53,7 @@ inline int ScanAtDepth(const BYTE* pRow, DWORD dwRegion, const CRowProbe<kBits>&
     }
     constexpr auto scan = bRight ? (bEqual ? Spans::ScanRightEqual : Spans::ScanRightNotEqual)
                                  : (bEqual ? Spans::ScanLeftEqual : Spans::ScanLeftNotEqual);
-    const int nFound = scan(pRow, dwRegion, x, nBound);
+    const int nFound = scan(pRow, dwRegion, x, nBound, nRowStep);
     return nFound < 0 ? nBound + nStep : nFound;
 }
 
@@ -376,25 +377,33 @@ void CBrimlo::SweepSegments()
     // At a depth known here the segment's row is fetched once and read and painted inline.
     BYTE* const* const ppRows = kBits != 0 ? run.m_pDib->GetRows() : nullptr;
     BYTE* pRow = nullptr;
+    // The runs found on a segment's line search the one beyond it next, most often straight
+    // away: the long scans prefetch the bytes under theirs of the rows on both sides, a fixed
+    // step away in memory (the row behind is most often in the cache already). The processor's
+    // own prefetch follows a row into the one above it in memory, not down into the one below,
+    // so that a sweep down the memory would wait at the start of every row. The step alone is
+    // passed, not the direction: the loop's own registers stay as they are.
+    const std::ptrdiff_t nRowStep =
+        kBits != 0 && nBottom > nTop ? ppRows[nTop + 1] - ppRows[nTop] : 0;
     const CRowProbe<kBits != 0 ? kBits : 8> probe(dwRegion, run.m_pDib->GetWidth());
     const auto scanLeftInside = [&](int x, int xMin) __attribute__((always_inline))
     {
         if constexpr (kBits != 0)
-            return ScanAtDepth<kBits, false, true, true>(pRow, dwRegion, probe, x, xMin);
+            return ScanAtDepth<kBits, false, true, true>(pRow, dwRegion, probe, x, xMin, nRowStep);
         else
             return ScanLeftInside<bTracking, bTolerance>(x, nLine, xMin);
     };
     const auto scanRightInside = [&](int x, int xMax) __attribute__((always_inline))
     {
         if constexpr (kBits != 0)
-            return ScanAtDepth<kBits, true, true>(pRow, dwRegion, probe, x, xMax);
+            return ScanAtDepth<kBits, true, true>(pRow, dwRegion, probe, x, xMax, nRowStep);
         else
             return ScanRightInside<bTracking, bTolerance>(x, nLine, xMax);
     };
     const auto scanRightOutside = [&](int x, int xMax) __attribute__((always_inline))
     {
         if constexpr (kBits != 0)
-            return ScanAtDepth<kBits, true, false, true>(pRow, dwRegion, probe, x, xMax);
+            return ScanAtDepth<kBits, true, false, true>(pRow, dwRegion, probe, x, xMax, nRowStep);
         else
             return ScanRightOutside<bTracking, bTolerance>(x, nLine, xMax);
     };
