@@ -12,8 +12,11 @@ namespace {
 
 constexpr DWORD kNoValue = 0xFFFFFFFF;
 // Tracking mode: a pending list that grows to this length is searched through CSortedPending
-// if it is sorted then; the trees wait for CPendingIndex::kBuildAt, as they cost more to keep.
-constexpr DWORD kSortedAt = 40;
+// if it is sorted then, and walked again once it is shorter than kSortedDropBelow (a walk of a
+// few records costs less than their chains); the trees wait for CPendingIndex::kBuildAt, as
+// they cost more to keep.
+constexpr DWORD kSortedAt = 8;
+constexpr DWORD kSortedDropBelow = 4;
 
 void* CallocBlock(void*, std::size_t nBytes) { return std::calloc(1, nBytes); }
 void FreeBlock(void*, void* pBlock) { std::free(pBlock); }
@@ -223,9 +226,9 @@ void CBrimlo::SweepFrom(int x, int y)
         else if (bTolerance)
             SweepSegments<true, false, true>();
         else if (bEight)
-            SweepSegments<true, true, false>();
+            SweepAtDepth<true, true>();
         else
-            SweepSegments<true, false, false>();
+            SweepAtDepth<true, false>();
     } else {
         PushSegment<false>(xl, xr, y, +1);
         PushSegment<false>(xl, xr, y + 1, -1);
@@ -234,30 +237,31 @@ void CBrimlo::SweepFrom(int x, int y)
         else if (bTolerance)
             SweepSegments<false, false, true>();
         else if (bEight)
-            SweepAtDepth<true>();
+            SweepAtDepth<false, true>();
         else
-            SweepAtDepth<false>();
+            SweepAtDepth<false, false>();
     }
 }
 
-// An exact solid fill works at the picture's depth, its rows read and painted inline.
-template <bool bEight>
+// An exact fill works at the picture's depth, its rows read inline (and, outside tracking mode,
+// painted inline).
+template <bool bTracking, bool bEight>
 void CBrimlo::SweepAtDepth()
 {
     // Slow draw is rare: the loops of the other fills do without its tests.
     if (m_pRun->m_bSlowFill) {
-        SweepSegments<false, bEight, false>();
+        SweepSegments<bTracking, bEight, false>();
         return;
     }
     switch (m_pRun->m_pDib->GetBitCount()) {
-    case 1: SweepSegments<false, bEight, false, 1>(); break;
-    case 2: SweepSegments<false, bEight, false, 2>(); break;
-    case 4: SweepSegments<false, bEight, false, 4>(); break;
-    case 8: SweepSegments<false, bEight, false, 8>(); break;
-    case 16: SweepSegments<false, bEight, false, 16>(); break;
-    case 24: SweepSegments<false, bEight, false, 24>(); break;
-    case 32: SweepSegments<false, bEight, false, 32>(); break;
-    default: SweepSegments<false, bEight, false>(); break;
+    case 1: SweepSegments<bTracking, bEight, false, 1>(); break;
+    case 2: SweepSegments<bTracking, bEight, false, 2>(); break;
+    case 4: SweepSegments<bTracking, bEight, false, 4>(); break;
+    case 8: SweepSegments<bTracking, bEight, false, 8>(); break;
+    case 16: SweepSegments<bTracking, bEight, false, 16>(); break;
+    case 24: SweepSegments<bTracking, bEight, false, 24>(); break;
+    case 32: SweepSegments<bTracking, bEight, false, 32>(); break;
+    default: SweepSegments<bTracking, bEight, false>(); break;
     }
 }
 
@@ -281,6 +285,8 @@ void CBrimlo::SweepSegments()
     // A slow fill of an exact solid fill runs with kBits 0.
     const bool bSlowFill = kBits == 0 && run.m_bSlowFill != FALSE;
     const DWORD dwRegion = run.m_dwRegionValue, dwFill = run.m_dwFillValue;
+    // An exact fill of tracking mode takes the pixels that differ from the border value.
+    const bool bBoundary = bTracking && !bTolerance && run.m_bBoundary != FALSE;
     LineSegment** const ppLineIndex = run.m_ppLineIndex;
     constexpr bool bSkipHandled = bTracking && (bEight || bTolerance);
     // Outside tracking mode the pending list, the spare records and the counters live here during
@@ -389,27 +395,47 @@ void CBrimlo::SweepSegments()
     const auto scanLeftInside = [&](int x, int xMin) __attribute__((always_inline))
     {
         if constexpr (kBits != 0)
-            return ScanAtDepth<kBits, false, true, true>(pRow, dwRegion, probe, x, xMin, nRowStep);
+            return bBoundary ? ScanAtDepth<kBits, false, false, true>(pRow, dwRegion, probe, x,
+                                                                      xMin, nRowStep)
+                             : ScanAtDepth<kBits, false, true, true>(pRow, dwRegion, probe, x, xMin,
+                                                                     nRowStep);
         else
             return ScanLeftInside<bTracking, bTolerance>(x, nLine, xMin);
     };
     const auto scanRightInside = [&](int x, int xMax) __attribute__((always_inline))
     {
         if constexpr (kBits != 0)
-            return ScanAtDepth<kBits, true, true>(pRow, dwRegion, probe, x, xMax, nRowStep);
+            return bBoundary
+                       ? ScanAtDepth<kBits, true, false>(pRow, dwRegion, probe, x, xMax, nRowStep)
+                       : ScanAtDepth<kBits, true, true>(pRow, dwRegion, probe, x, xMax, nRowStep);
         else
             return ScanRightInside<bTracking, bTolerance>(x, nLine, xMax);
     };
     const auto scanRightOutside = [&](int x, int xMax) __attribute__((always_inline))
     {
         if constexpr (kBits != 0)
-            return ScanAtDepth<kBits, true, false, true>(pRow, dwRegion, probe, x, xMax, nRowStep);
+            return bBoundary ? ScanAtDepth<kBits, true, true, true>(pRow, dwRegion, probe, x, xMax,
+                                                                    nRowStep)
+                             : ScanAtDepth<kBits, true, false, true>(pRow, dwRegion, probe, x, xMax,
+                                                                     nRowStep);
         else
             return ScanRightOutside<bTracking, bTolerance>(x, nLine, xMax);
     };
+    // Tracking mode: whether pixel x of the line searched is a region pixel.
+    const auto isInside = [&](int x) __attribute__((always_inline))
+    {
+        if constexpr (kBits != 0)
+            return (ReadPixelValueAt<kBits>(pRow, static_cast<std::size_t>(x)) == dwRegion) !=
+                   bBoundary;
+        else if constexpr (bTolerance)
+            return ScanRightOutside<true, true>(x, nLine, x) == x;
+        else
+            return (run.m_pDib->GetPixelValueUnchecked(x, nLine) == dwRegion) !=
+                   (run.m_bBoundary != FALSE);
+    };
     const auto paint = [&](int xl, int xr) __attribute__((always_inline))
     {
-        if constexpr (kBits != 0) {
+        if constexpr (kBits != 0 && !bTracking) {
             if (xl == xr)
                 WritePixelValue(pRow, static_cast<std::size_t>(xr), kBits, dwFill);
             else
@@ -457,7 +483,7 @@ void CBrimlo::SweepSegments()
             break;
         }
         const int line = py + dy;
-        if constexpr (kBits == 0)
+        if constexpr (kBits == 0 || bTracking)
             nLine = line;
         if constexpr (bTracking) {
             m_nDirection = dy;
@@ -469,8 +495,15 @@ void CBrimlo::SweepSegments()
         const bool bToWork = bTracking ? line >= nTop && line <= nBottom && !m_bOutOfMemory
                                        : static_cast<unsigned>(line - nTop) < nWorkLines;
         if constexpr (bTracking) {
-            if (bToWork && IsRevisit(pTaken, s1, s2, line, dy))
-                continue;
+            if (bToWork) {
+                if constexpr (kBits != 0)
+                    pRow = ppRows[line];
+                // A first column of the region not yet handled makes no revisit: most segments
+                // are told so from one pixel and one bit.
+                if ((!isInside(s1) || run.IsHandled(s1, s1, line)) &&
+                    IsRevisit(pTaken, s1, s2, line, dy))
+                    continue;
+            }
             // Freed before the pushes below, which take it again first.
             FreeRecord(pTaken);
         } else {
@@ -481,7 +514,7 @@ void CBrimlo::SweepSegments()
             continue;
         if (bSlowFill && IsEscapeDown())
             break;
-        if constexpr (kBits != 0)
+        if constexpr (kBits != 0 && !bTracking)
             pRow = ppRows[line];
 
         int n = s1;
@@ -686,12 +719,10 @@ inline LineSegment* CBrimlo::PopSegment(int& x1, int& x2, int& y, int& dy)
     dy = p->dy;
     UnlinkSegment(p);
     m_nLastY = y;
-    if (m_nStackSize < CPendingIndex::kDropBelow) {
-        if (m_pRun->m_pending.IsBuilt())
-            m_pRun->m_pending.Drop(m_pLineStack);
-        else if (m_pRun->m_sorted.IsBuilt())
-            m_pRun->m_sorted.Drop(m_pLineStack);
-    }
+    if (m_nStackSize < CPendingIndex::kDropBelow && m_pRun->m_pending.IsBuilt())
+        m_pRun->m_pending.Drop(m_pLineStack);
+    else if (m_nStackSize < kSortedDropBelow && sorted.IsBuilt())
+        sorted.Drop(m_pLineStack);
     return p;
 }
 

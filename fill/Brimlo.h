@@ -142,13 +142,14 @@ private:
     int FillFromSeed(const RECT* pLimits, int x, int y, DWORD dwSeed);
     // Pushes the two seed segments and works the stack.
     void SweepFrom(int x, int y);
-    // SweepSegments of an exact solid fill at the picture's depth.
-    template <bool bEight>
+    // SweepSegments of an exact fill (no tolerance) at the picture's depth.
+    template <bool bTracking, bool bEight>
     void SweepAtDepth();
     // Works segments until none is pending, or Esc is down in slow-draw mode; bEight searches
     // every segment's columns widened by one on each side, bTolerance tests pixels with the
-    // run's CRegionTest. kBits: the picture's depth in an exact solid fill without slow draw,
-    // whose rows are then read and painted inline; 0 reads them through CDibData.
+    // run's CRegionTest. kBits: the picture's depth in an exact fill without slow draw, whose
+    // rows are then read inline (and outside tracking mode painted inline); 0 reads them through
+    // CDibData.
     template <bool bTracking, bool bEight, bool bTolerance, unsigned kBits = 0>
     void SweepSegments();
     template <bool bTracking, bool bTolerance = false>
