@@ -450,14 +450,23 @@ void CBrimlo::SweepSegments()
         }
     };
 
-    // Outside tracking mode the last segment a segment pushes is most often the next one taken:
-    // the head, taken when no other record of the last line taken is pending. Such a segment is
-    // then carried into the next round in x1, x2, py and dy, with the counters and the line index
-    // as its push and take leave them, when its record would have come from the spare ones.
+    // The last segment a segment pushes is most often the next one taken: outside tracking mode
+    // the head, taken when no other record of the last line taken is pending; in tracking mode
+    // the same when it would go in at the head (see IsTakenNext). Such a segment is then carried
+    // into the next round in x1, x2, py and dy, with the counters and the line index as its push
+    // and take leave them, when its record would have come from the spare ones.
     const auto carry = [&](int a, int b, int y) __attribute__((always_inline))
     {
         if constexpr (bTracking) {
-            return false;
+            if (m_pFreeList == nullptr || !IsTakenNext(a))
+                return false;
+            if (m_nStackSize + 1 > m_nMaxStackSize)
+                m_nMaxStackSize = m_nStackSize + 1;
+            m_nLastY = y;
+            x1 = a;
+            x2 = b;
+            py = y;
+            return true;
         } else {
             if (*ppLastLine != nullptr || pFree == nullptr)
                 return false;
@@ -476,8 +485,9 @@ void CBrimlo::SweepSegments()
         LineSegment* pTaken;
         if (bCarried) {
             // The spare record the carried segment's push would have taken, given back below.
-            pTaken = pFree;
-            pFree = pTaken->pNext;
+            LineSegment*& pSpare = bTracking ? m_pFreeList : pFree;
+            pTaken = pSpare;
+            pSpare = pTaken->pNext;
             bCarried = false;
         } else if ((pTaken = pop(x1, x2, py, dy)) == nullptr) {
             break;
@@ -694,7 +704,7 @@ inline void CBrimlo::PushSegment(int x1, int x2, int y, int dy)
         m_nMaxStackSize = m_nStackSize;
 }
 
-inline LineSegment* CBrimlo::PopSegment(int& x1, int& x2, int& y, int& dy)
+[[gnu::always_inline]] inline LineSegment* CBrimlo::PopSegment(int& x1, int& x2, int& y, int& dy)
 {
     if (m_pLineStack == nullptr)
         return nullptr;
@@ -745,6 +755,20 @@ void CBrimlo::RemoveSegment(LineSegment* p)
         m_pRun->m_sorted.Erase(p);
     UnlinkSegment(p);
     FreeRecord(p);
+}
+
+[[gnu::always_inline]] inline bool CBrimlo::IsTakenNext(int x1) const
+{
+    // Pushed now it would stand in front of a head whose x1 is not below its own; and no record
+    // of the last line taken would be found before it.
+    const LineSegment* pHead = m_pLineStack;
+    if (pHead == nullptr)
+        return true;
+    if (pHead->x1 < x1 || pHead->y == m_nLastY)
+        return false;
+    const CSortedPending& sorted = m_pRun->m_sorted;
+    return (sorted.IsBuilt() ? sorted.FindOnLine(m_nLastY, pHead) : FindSameLineSegment()) ==
+           nullptr;
 }
 
 LineSegment* CBrimlo::FindSameLineSegment() const

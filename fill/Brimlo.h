@@ -171,6 +171,9 @@ private:
     // caller frees or keeps as a revisit record; null when nothing is pending. Outside tracking
     // mode SweepSegments takes them in the same order through the line index.
     LineSegment* PopSegment(int& x1, int& x2, int& y, int& dy);
+    // Tracking mode: a segment pushed now with start column x1, on a line other than m_nLastY,
+    // would be the next one PopSegment takes.
+    bool IsTakenNext(int x1) const;
     // Tracking mode: the first pending record after the head whose y is m_nLastY, or null, while
     // CSortedPending (which PopSegment asks itself) is not built.
     LineSegment* FindSameLineSegment() const;
