@@ -433,6 +433,29 @@ void CBrimlo::SweepSegments()
             return (run.m_pDib->GetPixelValueUnchecked(x, nLine) == dwRegion) !=
                    (run.m_bBoundary != FALSE);
     };
+    // Tracking mode: the region pixels of columns a..b of the line searched: none, all handled
+    // (one at least), or one not yet handled.
+    const auto spanState = [&](int a, int b) __attribute__((always_inline))
+    {
+        if (a == b) {
+            if (!isInside(a))
+                return SpanState::noInside;
+            return run.IsHandled(a, a, nLine) ? SpanState::handledInside
+                                              : SpanState::unhandledInside;
+        }
+        SpanState state = SpanState::noInside;
+        for (int x = a; x <= b;) {
+            const int xl = scanRightOutside(x, b);
+            if (xl > b)
+                break;
+            const int xr = scanRightInside(xl + 1, b) - 1;
+            if (!run.IsHandled(xl, xr, nLine))
+                return SpanState::unhandledInside;
+            state = SpanState::handledInside;
+            x = xr + 2;
+        }
+        return state;
+    };
     const auto paint = [&](int xl, int xr) __attribute__((always_inline))
     {
         if constexpr (kBits != 0 && !bTracking) {
@@ -511,7 +534,7 @@ void CBrimlo::SweepSegments()
                 // A first column of the region not yet handled makes no revisit: most segments
                 // are told so from one pixel and one bit.
                 if ((!isInside(s1) || run.IsHandled(s1, s1, line)) &&
-                    IsRevisit(pTaken, s1, s2, line, dy))
+                    IsRevisit(pTaken, spanState(s1, s2), s1, s2, line, dy))
                     continue;
             }
             // Freed before the pushes below, which take it again first.
@@ -675,7 +698,7 @@ LineSegment* CBrimlo::AllocateRecord()
 }
 
 template <bool bTracking>
-inline void CBrimlo::PushSegment(int x1, int x2, int y, int dy)
+[[gnu::always_inline]] inline void CBrimlo::PushSegment(int x1, int x2, int y, int dy)
 {
     LineSegment* p = NewRecord();
     if (p == nullptr)
@@ -841,8 +864,4 @@ void CBrimlo::FreeAllRecords()
     }
 }
 
-template void CBrimlo::PushSegment<true>(int, int, int, int);
-template int CBrimlo::ScanRightInside<true, false>(int, int, int) const;
-template int CBrimlo::ScanRightOutside<true, false>(int, int, int) const;
-template int CBrimlo::ScanRightInside<true, true>(int, int, int) const;
-template int CBrimlo::ScanRightOutside<true, true>(int, int, int) const;
+void CBrimlo::PushPending(int x1, int x2, int y, int dy) { PushSegment<true>(x1, x2, y, dy); }

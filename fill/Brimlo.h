@@ -165,7 +165,9 @@ private:
     // Puts a segment on the stack: last in, first out, or in ascending x1 in tracking mode.
     // Without a record it sets m_bOutOfMemory and the segment is lost.
     template <bool bTracking>
-    void PushSegment(int x1, int x2, int y, int dy);
+    [[gnu::always_inline]] void PushSegment(int x1, int x2, int y, int dy);
+    // PushSegment<true>, out of line for the pushes under overhanging runs.
+    void PushPending(int x1, int x2, int y, int dy);
     // Tracking mode: takes the next segment, the first after the head on line m_nLastY, else the
     // head. Gives its values and returns its record, unlinked and no longer counted, which the
     // caller frees or keeps as a revisit record; null when nothing is pending. Outside tracking
@@ -209,20 +211,17 @@ private:
     void FreeAllRecords();
 
     // ---- Tracking mode (BrimloTracking.cpp) ----
+    // The region pixels of a span: none, all handled (one at least), or one not yet handled.
+    enum class SpanState { noInside, handledInside, unhandledInside };
     // TRUE when the segment pTaken that PopSegment has just taken (span x1..x2, to search line,
-    // moving dy) is to be skipped: a recorded run covers the span, or every region pixel of the
-    // span (one at least) was handled already. pTaken then goes to the free list, a revisit
-    // record of the span is added in its place (m_bOutOfMemory is set when none can be had) and
-    // the revisit is counted. FALSE leaves pTaken to the caller.
-    BOOL IsRevisit(LineSegment* pTaken, int x1, int x2, int line, int dy);
+    // moving dy; state, its region pixels) is to be skipped: a recorded run covers the span, or
+    // every region pixel of the span (one at least) was handled already. pTaken then goes to the
+    // free list, a revisit record of the span is added in its place (m_bOutOfMemory is set when
+    // none can be had) and the revisit is counted. FALSE leaves pTaken to the caller.
+    BOOL IsRevisit(LineSegment* pTaken, SpanState state, int x1, int x2, int line, int dy);
     // Covered by a visit or revisit record of line (searched through the records of the line's
     // bucket: the same answer as a walk of all of them).
     BOOL IsSpanRecorded(int x1, int x2, int line) const;
-    // The region pixels of a span: none, all handled (one at least), or one not yet handled.
-    enum class SpanState { noInside, handledInside, unhandledInside };
-    SpanState HandledState(int x1, int x2, int line) const;
-    template <bool bTolerance>
-    SpanState HandledStateOf(int x1, int x2, int line) const;
     // Pushes the reverse segments of run xl..xr on line, which overhangs its parent x1..x2 (on
     // line - dy) by two columns or more (8-connected, bEight: by one or more), minus what pending
     // segments from the parent line span; trims or removes pending segments that were to search

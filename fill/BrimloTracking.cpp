@@ -6,12 +6,11 @@
 
 #include <algorithm>
 
-BOOL CBrimlo::IsRevisit(LineSegment* pTaken, int x1, int x2, int line, int dy)
+BOOL CBrimlo::IsRevisit(LineSegment* pTaken, SpanState state, int x1, int x2, int line, int dy)
 {
     // A span with a region pixel that was never handled lies inside no recorded run: the
     // pixels of a visit record are all handled, and a revisit record's unhandled pixels were
     // outside the region when it was made and, never painted, still are.
-    const SpanState state = HandledState(x1, x2, line);
     if (state == SpanState::unhandledInside ||
         (state == SpanState::noInside && !IsSpanRecorded(x1, x2, line)))
         return FALSE;
@@ -30,44 +29,6 @@ BOOL CBrimlo::IsSpanRecorded(int x1, int x2, int line) const
     return m_pRun->m_visits.Covers(x1, x2, line) ? TRUE : FALSE;
 }
 
-template <bool bTolerance>
-[[gnu::always_inline]] inline CBrimlo::SpanState CBrimlo::HandledStateOf(int x1, int x2,
-                                                                         int line) const
-{
-    // A span of one pixel, as in narrow corridors, is told from that pixel without the scans.
-    if (x1 == x2) {
-        const CFillRun& run = *m_pRun;
-        bool bInside;
-        if constexpr (bTolerance) {
-            bInside = ScanRightOutside<true, true>(x1, line, x1) == x1;
-        } else {
-            const bool bEqual = run.m_pDib->GetPixelValueUnchecked(x1, line) == run.m_dwRegionValue;
-            bInside = bEqual != (run.m_bBoundary != FALSE);
-        }
-        if (!bInside)
-            return SpanState::noInside;
-        return run.IsHandled(x1, x1, line) ? SpanState::handledInside : SpanState::unhandledInside;
-    }
-    SpanState state = SpanState::noInside;
-    for (int x = x1; x <= x2;) {
-        const int xl = ScanRightOutside<true, bTolerance>(x, line, x2);
-        if (xl > x2)
-            break;
-        const int xr = ScanRightInside<true, bTolerance>(xl + 1, line, x2) - 1;
-        if (!m_pRun->IsHandled(xl, xr, line))
-            return SpanState::unhandledInside;
-        state = SpanState::handledInside;
-        x = xr + 2;
-    }
-    return state;
-}
-
-inline CBrimlo::SpanState CBrimlo::HandledState(int x1, int x2, int line) const
-{
-    return m_pRun->m_bTolerance ? HandledStateOf<true>(x1, x2, line)
-                                : HandledStateOf<false>(x1, x2, line);
-}
-
 // A run's neighbours on the parent line are its own columns, and 8-connected one more on each
 // side. Known there are the parent's columns with one beyond each end (its run or no region
 // pixel) and the same for each pending segment from the parent line; a back segment covers an
@@ -78,11 +39,11 @@ void CBrimlo::PushOverhangs(int x1, int x2, int xl, int xr, int line, int dy)
 {
     constexpr int e = bEight ? 1 : 0;
     if (xl < x1 - 1 + e)
-        PushSegment<true>(xl, bEight ? std::max(x1 - 2, xl) : x1 - 2, line, -dy);
+        PushPending(xl, bEight ? std::max(x1 - 2, xl) : x1 - 2, line, -dy);
     LineSegment* pPending = FindPendingSegment(nullptr, xl, xr, line);
     if (pPending == nullptr) {
         if (xr > x2 + 1 - e)
-            PushSegment<true>(bEight ? std::min(x2 + 2, xr) : x2 + 2, xr, line, -dy);
+            PushPending(bEight ? std::min(x2 + 2, xr) : x2 + 2, xr, line, -dy);
     } else {
         // Pending segments that were to search the run keep only what lies beyond it: the first
         // from xr + 2 on (8-connected from xr + 1, whose corner reaches xr + 2), each further one
@@ -97,7 +58,7 @@ void CBrimlo::PushOverhangs(int x1, int x2, int xl, int xr, int line, int dy)
             // Only a segment from the parent line says what of the parent line is searched.
             if (pPending->dy == dy) {
                 if (nSearchedEnd + 1 < pPending->x1 - 2)
-                    PushSegment<true>(nSearchedEnd + 2, pPending->x1 - 2, line, -dy);
+                    PushPending(nSearchedEnd + 2, pPending->x1 - 2, line, -dy);
                 nSearchedEnd = pPending->x2;
             }
             if (pPending->x2 > nTrimmedStart) {
@@ -108,8 +69,7 @@ void CBrimlo::PushOverhangs(int x1, int x2, int xl, int xr, int line, int dy)
             pPending = pNextPending;
         }
         if (nSearchedEnd + 1 < xr + e)
-            PushSegment<true>(bEight ? std::min(nSearchedEnd + 1, xr) : nSearchedEnd + 1, xr, line,
-                              -dy);
+            PushPending(bEight ? std::min(nSearchedEnd + 1, xr) : nSearchedEnd + 1, xr, line, -dy);
     }
     AddVisit(xl, xr, line);
 }

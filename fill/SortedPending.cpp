@@ -49,61 +49,6 @@ void CSortedPending::Drop(const LineSegment* pHead)
     m_bBuilt = false;
 }
 
-void CSortedPending::FindPlace(int nX1, LineSegment*& pBefore, LineSegment*& pAt)
-{
-    LineSegment* b = m_pHintBefore;
-    LineSegment* a = m_pHintAt;
-    while (a != nullptr && a->x1 < nX1) {
-        b = a;
-        a = a->pNext;
-    }
-    while (b != nullptr && b->x1 >= nX1) {
-        a = b;
-        b = b->pPrev;
-    }
-    m_pHintBefore = pBefore = b;
-    m_pHintAt = pAt = a;
-}
-
-void CSortedPending::Link(LineSegment* p, LineSegment*& pHead)
-{
-    LineSegment* pBefore;
-    LineSegment* pAt;
-    FindPlace(p->x1, pBefore, pAt);
-    LinkBetween(p, pBefore, pAt, pHead);
-    Insert(p);
-}
-
-void CSortedPending::Insert(LineSegment* p)
-{
-    m_pHintBefore = p;
-    m_pHintAt = p->pNext;
-    // p stands in front of every record whose x1 is not below its own, so the records of its
-    // line before it are those of a lower x1.
-    LineSegment*& pHead = Head(p->y);
-    if (pHead == nullptr || pHead->x1 >= p->x1) {
-        p->pLineNext = pHead;
-        pHead = p;
-        return;
-    }
-    // Mostly the record of p's line before it stands close before it in the list.
-    LineSegment* pPrev = nullptr;
-    LineSegment* q = p->pPrev;
-    for (int nSteps = 0; q != nullptr && nSteps < kNearSteps; ++nSteps, q = q->pPrev) {
-        if (q->y == p->y) {
-            pPrev = q;
-            break;
-        }
-    }
-    if (pPrev == nullptr) {
-        pPrev = pHead;
-        while (pPrev->pLineNext != nullptr && pPrev->pLineNext->x1 < p->x1)
-            pPrev = pPrev->pLineNext;
-    }
-    p->pLineNext = pPrev->pLineNext;
-    pPrev->pLineNext = p;
-}
-
 void CSortedPending::EraseFromChain(const LineSegment* p, LineSegment* pFirst)
 {
     LineSegment* pPrev = pFirst;

@@ -32,12 +32,12 @@ public:
 
     // The first record with x1 >= nX1 (pAt, null: none) and the one before it (pBefore, null:
     // pAt is the head).
-    void FindPlace(int nX1, LineSegment*& pBefore, LineSegment*& pAt);
+    [[gnu::always_inline]] void FindPlace(int nX1, LineSegment*& pBefore, LineSegment*& pAt);
     // p was just linked into the list.
-    void Insert(LineSegment* p);
+    [[gnu::always_inline]] void Insert(LineSegment* p);
     // Links p into the list from pHead in front of the first record with x1 >= p->x1, or last,
     // and inserts it.
-    void Link(LineSegment* p, LineSegment*& pHead);
+    [[gnu::always_inline]] void Link(LineSegment* p, LineSegment*& pHead);
     // p is about to be unlinked; its list links still hold. Mostly p is the first of its line's
     // chain.
     void Erase(LineSegment* p)
@@ -94,3 +94,59 @@ private:
     LineSegment* m_pHintAt = nullptr;
     bool m_bBuilt = false;
 };
+
+// Inline: every push of a sorted list goes through them.
+inline void CSortedPending::FindPlace(int nX1, LineSegment*& pBefore, LineSegment*& pAt)
+{
+    LineSegment* b = m_pHintBefore;
+    LineSegment* a = m_pHintAt;
+    while (a != nullptr && a->x1 < nX1) {
+        b = a;
+        a = a->pNext;
+    }
+    while (b != nullptr && b->x1 >= nX1) {
+        a = b;
+        b = b->pPrev;
+    }
+    m_pHintBefore = pBefore = b;
+    m_pHintAt = pAt = a;
+}
+
+inline void CSortedPending::Link(LineSegment* p, LineSegment*& pHead)
+{
+    LineSegment* pBefore;
+    LineSegment* pAt;
+    FindPlace(p->x1, pBefore, pAt);
+    LinkBetween(p, pBefore, pAt, pHead);
+    Insert(p);
+}
+
+inline void CSortedPending::Insert(LineSegment* p)
+{
+    m_pHintBefore = p;
+    m_pHintAt = p->pNext;
+    // p stands in front of every record whose x1 is not below its own, so the records of its
+    // line before it are those of a lower x1.
+    LineSegment*& pHead = Head(p->y);
+    if (pHead == nullptr || pHead->x1 >= p->x1) {
+        p->pLineNext = pHead;
+        pHead = p;
+        return;
+    }
+    // Mostly the record of p's line before it stands close before it in the list.
+    LineSegment* pPrev = nullptr;
+    LineSegment* q = p->pPrev;
+    for (int nSteps = 0; q != nullptr && nSteps < kNearSteps; ++nSteps, q = q->pPrev) {
+        if (q->y == p->y) {
+            pPrev = q;
+            break;
+        }
+    }
+    if (pPrev == nullptr) {
+        pPrev = pHead;
+        while (pPrev->pLineNext != nullptr && pPrev->pLineNext->x1 < p->x1)
+            pPrev = pPrev->pLineNext;
+    }
+    p->pLineNext = pPrev->pLineNext;
+    pPrev->pLineNext = p;
+}
