@@ -440,8 +440,8 @@ void CBrimlo::SweepSegments()
         if (a == b) {
             if (!isInside(a))
                 return SpanState::noInside;
-            return run.IsHandled(a, a, nLine) ? SpanState::handledInside
-                                              : SpanState::unhandledInside;
+            return run.IsHandledAt(a, nLine) ? SpanState::handledInside
+                                             : SpanState::unhandledInside;
         }
         SpanState state = SpanState::noInside;
         for (int x = a; x <= b;) {
@@ -533,7 +533,7 @@ void CBrimlo::SweepSegments()
                     pRow = ppRows[line];
                 // A first column of the region not yet handled makes no revisit: most segments
                 // are told so from one pixel and one bit.
-                if ((!isInside(s1) || run.IsHandled(s1, s1, line)) &&
+                if ((!isInside(s1) || run.IsHandledAt(s1, line)) &&
                     IsRevisit(pTaken, spanState(s1, s2), s1, s2, line, dy))
                     continue;
             }
@@ -554,7 +554,7 @@ void CBrimlo::SweepSegments()
         int xl = scanLeftInside(s1, nLeft) + 1;
         if (xl <= s1) {
             const int xr = scanRightInside(s1 + 1, nRight) - 1;
-            if (!bSkipHandled || !run.IsHandled(xl, xl, line)) {
+            if (!bSkipHandled || !run.IsHandledAt(xl, line)) {
                 paint(xl, xr);
                 if (bEight ? xl < x1 || xr > x2 : xl < x1 - 1 || xr > x2 + 1) {
                     if constexpr (bTracking)
@@ -580,7 +580,7 @@ void CBrimlo::SweepSegments()
                 break;
             const int xr = scanRightInside(xl + 1, nRight) - 1;
             n = xr + 1;
-            if (bSkipHandled && run.IsHandled(xl, xl, line))
+            if (bSkipHandled && run.IsHandledAt(xl, line))
                 continue;
             paint(xl, xr);
             if (xr > x2 + (bEight ? 0 : 1)) {

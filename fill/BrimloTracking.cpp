@@ -112,10 +112,10 @@ void CBrimlo::ShowRevisits()
     const DWORD marks[] = {run.m_dwMarkVisit, run.m_dwMarkUp, run.m_dwMarkDown};
     m_pRun->m_visits.PaintInOrder([&run, &marks](const CVisitRecords::SRecord& record) {
         for (int x = record.x1; x <= record.x2; ++x) {
-            if (!run.IsHandled(x, x, record.y))
+            if (!run.IsHandledAt(x, record.y))
                 continue;
             int xEnd = x;
-            while (xEnd < record.x2 && run.IsHandled(xEnd + 1, xEnd + 1, record.y))
+            while (xEnd < record.x2 && run.IsHandledAt(xEnd + 1, record.y))
                 ++xEnd;
             run.m_pDib->FillSpan(x, xEnd, record.y, marks[record.kind]);
             x = xEnd;

@@ -85,6 +85,15 @@ public:
                                return (pLine[nWord] & bits) == bits;
                            });
     }
+    // IsHandled of the one column x, kept small enough to be inlined in the sweep's loops.
+    bool IsHandledAt(int x, int y) const
+    {
+        const std::size_t nLine = static_cast<std::size_t>(y - m_nTop);
+        if (nLine - m_nReadyFirst >= m_nReadyCount)
+            return false;
+        const auto nBit = static_cast<std::size_t>(x - m_nLeft);
+        return ((m_pHandled[nLine * m_nHandledWords + nBit / 64] >> (nBit % 64)) & 1) != 0;
+    }
     // The marker values of shown revisits: cyan, yellow (up) and blue (down).
     void PrepareMarks();
 
