@@ -664,11 +664,13 @@ inline void CBrimlo::PaintRun(int xl, int xr, int y)
 {
     CFillRun& run = *m_pRun;
     if constexpr (bTracking) {
-        run.MarkHandled(xl, xr, y);
-        if (xl == xr)
+        if (xl == xr) {
+            run.MarkHandledAt(xr, y);
             PaintPixel(xr, y);
-        else
+        } else {
+            run.MarkHandled(xl, xr, y);
             PaintSpan(xl, xr, y);
+        }
     } else if (xl == xr) {
         run.m_pDib->SetPixelValueUnchecked(xr, y, run.m_dwFillValue);
     } else {

@@ -85,7 +85,16 @@ public:
                                return (pLine[nWord] & bits) == bits;
                            });
     }
-    // IsHandled of the one column x, kept small enough to be inlined in the sweep's loops.
+    // MarkHandled and IsHandled of the one column x, kept small enough to be inlined in the
+    // sweep's loops.
+    void MarkHandledAt(int x, int y)
+    {
+        const std::size_t nLine = static_cast<std::size_t>(y - m_nTop);
+        if (nLine - m_nReadyFirst >= m_nReadyCount)
+            MakeReady(nLine);
+        const auto nBit = static_cast<std::size_t>(x - m_nLeft);
+        m_pHandled[nLine * m_nHandledWords + nBit / 64] |= std::uint64_t{1} << (nBit % 64);
+    }
     bool IsHandledAt(int x, int y) const
     {
         const std::size_t nLine = static_cast<std::size_t>(y - m_nTop);
