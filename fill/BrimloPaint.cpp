@@ -52,6 +52,36 @@ void MergeBlock(BYTE* pRow, const BYTE* pValues, const BYTE* pPaint)
     }
 }
 
+// Merges pixel x of pRow with one phase row of the paint tables (values at pPhase, paint bits
+// nStride on; row byte b goes with table byte b % nBytes, a multiple of the pixel's bytes):
+// what PaintFromTables does for a run of one pixel, in a few instructions.
+template <unsigned kBits>
+void PaintPixelFromTables(BYTE* pRow, int x, const BYTE* pPhase, std::size_t nBytes,
+                          std::size_t nStride)
+{
+    const std::size_t nBit = static_cast<std::size_t>(x) * kBits;
+    const std::size_t b = nBit / 8;
+    const std::size_t nOffset = (nBytes & (nBytes - 1)) == 0 ? b & (nBytes - 1) : b % nBytes;
+    const BYTE* pValues = pPhase + nOffset;
+    const BYTE* pPaint = pPhase + nStride + nOffset;
+    if constexpr (kBits < 8) {
+        const unsigned nPixelBits = (PixelMask(kBits) << (8 - kBits - nBit % 8)) & 0xFFu;
+        pRow[b] = static_cast<BYTE>(Merge<unsigned>(pRow[b], *pValues, *pPaint & nPixelBits));
+    } else if constexpr (kBits == 24) {
+        for (std::size_t i = 0; i < 3; ++i)
+            pRow[b + i] = static_cast<BYTE>(Merge<unsigned>(pRow[b + i], pValues[i], pPaint[i]));
+    } else {
+        using Word = std::conditional_t<kBits == 32, std::uint32_t,
+                                        std::conditional_t<kBits == 16, std::uint16_t, BYTE>>;
+        Word d, v, m;
+        std::memcpy(&d, pRow + b, sizeof d);
+        std::memcpy(&v, pValues, sizeof v);
+        std::memcpy(&m, pPaint, sizeof m);
+        d = static_cast<Word>(Merge<Word>(d, v, m));
+        std::memcpy(pRow + b, &d, sizeof d);
+    }
+}
+
 // Merges the whole bytes b..nEnd - 1 of pRow with one phase row of the paint tables (row byte i
 // goes with table byte i % nBytes; each table runs on for CFillRun::kPaintRepeat bytes past its
 // nBytes, so any read of up to that many bytes from an offset within nBytes stays in it). Short
@@ -253,10 +283,28 @@ BOOL CBrimlo::PreparePaint()
 void CBrimlo::PaintPixel(int x, int y)
 {
     const CFillRun& run = *m_pRun;
-    if (run.m_bPaintPerPixel)
-        PaintSpan(x, x, y);
-    else
+    if (!run.m_bPaintPerPixel) {
         run.m_pDib->SetPixelValueUnchecked(x, y, run.m_dwFillValue);
+        return;
+    }
+    if (run.m_pPaint == nullptr) { // a pattern without tables
+        PaintSpan(x, x, y);
+        return;
+    }
+    CDibData& dib = *run.m_pDib;
+    BYTE* pRow = dib.GetRow(y);
+    const BYTE* pPhase = run.PaintRow(y);
+    const std::size_t nBytes = run.m_nPaintBytes;
+    const std::size_t nStride = run.m_nPaintStride;
+    switch (dib.GetBitCount()) {
+    case 1: PaintPixelFromTables<1>(pRow, x, pPhase, nBytes, nStride); break;
+    case 2: PaintPixelFromTables<2>(pRow, x, pPhase, nBytes, nStride); break;
+    case 4: PaintPixelFromTables<4>(pRow, x, pPhase, nBytes, nStride); break;
+    case 8: PaintPixelFromTables<8>(pRow, x, pPhase, nBytes, nStride); break;
+    case 16: PaintPixelFromTables<16>(pRow, x, pPhase, nBytes, nStride); break;
+    case 24: PaintPixelFromTables<24>(pRow, x, pPhase, nBytes, nStride); break;
+    default: PaintPixelFromTables<32>(pRow, x, pPhase, nBytes, nStride); break;
+    }
 }
 
 void CBrimlo::PaintSpan(int x1, int x2, int y)
