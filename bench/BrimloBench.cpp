@@ -2,11 +2,11 @@
 //
 // For every shape, size and depth it times (median of several runs, each on a fresh copy of the
 // picture and from caches holding none of it, the copying and the flush not timed, the pieces
-// compared with one another timed in turns): the engine's fill alone (CBrimlo::FillDib on an attached
-// DIB), the whole CBrimlo::Fill on a DIB section (the copies in and out included), the classic
-// scanline fill and the naive pixel-stack fill of BaselineFills.h, memcpy and memset of the
-// picture's bytes, and cv::floodFill when built with OpenCV; and tracking-mode fills through a
-// mask and through a pattern. Every baseline's result is checked against the engine's. Then, on
+// compared with one another timed in turns): the engine's fill alone (CBrimlo::FillDib on an
+// attached DIB), the whole CBrimlo::Fill on a DIB section (the copies in and out included), the
+// classic scanline fill and the naive pixel-stack fill of BaselineFills.h, memcpy and memset of
+// the picture's bytes, and cv::floodFill when built with OpenCV; and tracking-mode fills through
+// a mask and through a pattern. Every baseline's result is checked against the engine's. Then, on
 // the shapes drawn with gradients and noise, tolerance fills (4- and 8-connected) against a
 // boundary fill that paints the same pixels and against cv::floodFill with a fixed range, whose
 // painted set must be the engine's. Prints Markdown tables of ratios, the scaling of solid and

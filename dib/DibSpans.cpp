@@ -586,8 +586,9 @@ void StoreRepeated(BYTE* p, std::size_t nBytes, const BYTE (&pattern)[8])
     }
 }
 
-// Store24's blocks: 96 (AVX2) or 48 (SSE2) bytes of the pattern stored from p over and over, the last time ending with the run (nBytes at least a block, a multiple of 3): that store
-// overlaps the one before at whole pixels, so both agree.
+// Store24's blocks: 96 (AVX2) or 48 (SSE2) bytes of the pattern stored from p over and over, the
+// last time ending with the run (nBytes at least a block, a multiple of 3): that store overlaps the
+// one before at whole pixels, so both agree.
 [[gnu::target("avx2")]] void Store24Avx2(BYTE* p, std::size_t nBytes, const Pattern24& pattern)
 {
     __m256i values[3];

@@ -601,10 +601,10 @@ void CBrimlo::SweepSegments()
 
 // Always inlined: each loop of the fill calls them in several places, and a call per scan would
 // cost the narrow corridors more than the scan itself.
-// Outside tracking mode the exact fill is always a same-value fill; inside it either kind. Outside it
-// the first two pixels are compared here, as the scan compares them, without its call: in narrow
-// corridors most scans stop there. The start then lies in the limits, or one column right of
-// them for the right scans, and y in the picture.
+// Outside tracking mode the exact fill is always a same-value fill; inside it either kind.
+// Outside it the first two pixels are compared here, as the scan compares them, without its
+// call: in narrow corridors most scans stop there. The start then lies in the limits, or one
+// column right of them for the right scans, and y in the picture.
 template <bool bTracking, bool bTolerance>
 [[gnu::always_inline]] inline int CBrimlo::ScanLeftInside(int x, int y, int xMin) const
 {

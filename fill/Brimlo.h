@@ -41,11 +41,11 @@ public:
     // intersected with the picture; the fill never paints outside it. crBorder 0xFFFFFFFF makes a
     // same-value fill, any other colour a boundary fill against that colour. A seed whose pixel
     // is 0xFFFFFFFF (32-bit white with all bits set) fills its region like any other.
-    // Returns Filled, NothingToFill (seed outside the limits or the picture, a seed of the border's value, a
-    // seed already of the fill value with no pattern loaded, a fill colour the picture cannot
-    // hold with no pattern loaded), OutOfMemory (the part painted so far is written back unless
-    // the fill could not start; also when the final write-back fails, which leaves pBitmap as it
-    // was) or Unreadable (pBitmap; the counters keep their values).
+    // Returns Filled, NothingToFill (seed outside the limits or the picture, a seed of the
+    // border's value, a seed already of the fill value with no pattern loaded, a fill colour the
+    // picture cannot hold with no pattern loaded), OutOfMemory (the part painted so far is
+    // written back unless the fill could not start; also when the final write-back fails, which
+    // leaves pBitmap as it was) or Unreadable (pBitmap; the counters keep their values).
     // With m_bSlowDraw set, the active window is repainted after every painted run and Esc stops
     // the fill within one segment (result 0, partial picture written back).
     int Fill(CBitmap* pBitmap, const RECT* pLimits, int x, int y, COLORREF crFill,

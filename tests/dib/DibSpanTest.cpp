@@ -335,11 +335,11 @@ TEST(DibSpans, ScanEdgeCases)
     EXPECT_EQ(empty.ScanLeftNotEqual(3, 0, 1, 0), 0);
 }
 
-// Long scans, whose ranges span many of the blocks that the wide compares test at once (16 and
-// 32 bytes, at 24 bits 48 and 96): one stopping pixel at every place from the start on, from
-// starts at every pixel of the first eight bytes, each way. The other pixels are the value (Equal) or near misses
-// (NotEqual): the value with one bit changed, and above 8 bits also the value's bytes shifted by
-// one, so that a compare of the wrong lane width or of misaligned lanes stops too early.
+// Long scans, whose ranges span many of the blocks that the wide compares test at once (16 and 32
+// bytes, at 24 bits 48 and 96): one stopping pixel at every place from the start on, from starts at
+// every pixel of the first eight bytes, each way. The other pixels are the value (Equal) or near
+// misses (NotEqual): the value with one bit changed, and above 8 bits also the value's bytes
+// shifted by one, so that a compare of the wrong lane width or of misaligned lanes stops too early.
 TEST(DibSpans, LongScansStopAtTheFirstStoppingPixelAcrossBlocks)
 {
     std::mt19937 rng(25122026);
