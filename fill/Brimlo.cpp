@@ -4,6 +4,7 @@
 #include "dib/RowSpans.h"
 #include "fill/FillRun.h"
 #include "fill/RowProbe.h"
+#include "fill/TablePaint.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -464,6 +465,17 @@ void CBrimlo::SweepSegments()
             else
                 CRowSpans<kBits>::FillSpan(pRow, static_cast<std::size_t>(xl),
                                            static_cast<std::size_t>(xr), dwFill);
+        } else if constexpr (kBits != 0) {
+            // Tracking mode: a one-pixel run through the paint tables in the row at hand (most
+            // runs of the narrow regions, where the call of the run's paint costs more than the
+            // pixel).
+            if (xl == xr && run.m_pPaint != nullptr) {
+                run.MarkHandledAt(xr, nLine);
+                PaintPixelFromTables<kBits>(pRow, xr, run.PaintRow(nLine), run.m_nPaintBytes,
+                                            run.m_nPaintStride);
+            } else {
+                PaintRun<bTracking>(xl, xr, nLine);
+            }
         } else {
             PaintRun<bTracking>(xl, xr, nLine);
         }

@@ -4,6 +4,7 @@
 
 #include "dib/DibQuantizer.h"
 #include "fill/FillRun.h"
+#include "fill/TablePaint.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/PixelFormat.h"
 
@@ -21,13 +22,6 @@ constexpr COLORREF kNoColor = 0xFFFFFFFF;
 constexpr DWORD kNoValue = 0xFFFFFFFF;
 // The most the paint tables of a pattern may take.
 constexpr std::size_t kMaxPaintBytes = std::size_t{16} << 20;
-
-// d with the bits under paint taken from v.
-template <class T>
-T Merge(T d, T v, T paint)
-{
-    return d ^ ((d ^ v) & paint);
-}
 
 // Merges a block of N bytes (1, 4, 8 or 16) at pRow with the values and paint bits at pValues
 // and pPaint. A block merged twice gives what it gave once.
@@ -47,38 +41,8 @@ void MergeBlock(BYTE* pRow, const BYTE* pValues, const BYTE* pPaint)
         std::memcpy(&d, pRow, N);
         std::memcpy(&v, pValues, N);
         std::memcpy(&m, pPaint, N);
-        d = static_cast<Word>(Merge<Word>(d, v, m));
+        d = static_cast<Word>(MergeBits<Word>(d, v, m));
         std::memcpy(pRow, &d, N);
-    }
-}
-
-// Merges pixel x of pRow with one phase row of the paint tables (values at pPhase, paint bits
-// nStride on; row byte b goes with table byte b % nBytes, a multiple of the pixel's bytes):
-// what PaintFromTables does for a run of one pixel, in a few instructions.
-template <unsigned kBits>
-void PaintPixelFromTables(BYTE* pRow, int x, const BYTE* pPhase, std::size_t nBytes,
-                          std::size_t nStride)
-{
-    const std::size_t nBit = static_cast<std::size_t>(x) * kBits;
-    const std::size_t b = nBit / 8;
-    const std::size_t nOffset = (nBytes & (nBytes - 1)) == 0 ? b & (nBytes - 1) : b % nBytes;
-    const BYTE* pValues = pPhase + nOffset;
-    const BYTE* pPaint = pPhase + nStride + nOffset;
-    if constexpr (kBits < 8) {
-        const unsigned nPixelBits = (PixelMask(kBits) << (8 - kBits - nBit % 8)) & 0xFFu;
-        pRow[b] = static_cast<BYTE>(Merge<unsigned>(pRow[b], *pValues, *pPaint & nPixelBits));
-    } else if constexpr (kBits == 24) {
-        for (std::size_t i = 0; i < 3; ++i)
-            pRow[b + i] = static_cast<BYTE>(Merge<unsigned>(pRow[b + i], pValues[i], pPaint[i]));
-    } else {
-        using Word = std::conditional_t<kBits == 32, std::uint32_t,
-                                        std::conditional_t<kBits == 16, std::uint16_t, BYTE>>;
-        Word d, v, m;
-        std::memcpy(&d, pRow + b, sizeof d);
-        std::memcpy(&v, pValues, sizeof v);
-        std::memcpy(&m, pPaint, sizeof m);
-        d = static_cast<Word>(Merge<Word>(d, v, m));
-        std::memcpy(pRow + b, &d, sizeof d);
     }
 }
 
@@ -176,7 +140,8 @@ void PaintFromTables(BYTE* pRow, int x1, int x2, const BYTE* pPhase, std::size_t
     if constexpr (nBits < 8) {
         const auto mergeByte = [&](std::size_t i, unsigned nBitsOf) {
             const std::size_t o = i % nBytes;
-            pRow[i] = static_cast<BYTE>(Merge<unsigned>(pRow[i], pPhase[o], pPaint[o] & nBitsOf));
+            pRow[i] =
+                static_cast<BYTE>(MergeBits<unsigned>(pRow[i], pPhase[o], pPaint[o] & nBitsOf));
         };
         const unsigned nHeadBits = 0xFFu >> (nFirstBit % 8);
         const unsigned nTailBits = (0xFF00u >> (nEndBit % 8)) & 0xFFu;
