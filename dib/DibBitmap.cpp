@@ -46,10 +46,11 @@ bool FillsRows(const CDibLayout& layout, LONG nWidth)
 }
 
 // The rows of the DIB section hBitmap when they are laid out as header and layout describe
-// them (the same size, depth, compression and row order), else null.
-const BYTE* SameRows(HBITMAP hBitmap, const BITMAPINFOHEADER& header, const CDibLayout& layout)
+// them (the same size, depth, compression and row order), else null; ds receives the section.
+BYTE* SameRows(HBITMAP hBitmap, const BITMAPINFOHEADER& header, const CDibLayout& layout,
+               DIBSECTION& ds)
 {
-    DIBSECTION ds{};
+    ds = DIBSECTION{};
     if (GetObjectA(hBitmap, sizeof(ds), &ds) != static_cast<int>(sizeof(ds)) ||
         ds.dsBm.bmBits == nullptr)
         return nullptr;
@@ -58,7 +59,7 @@ const BYTE* SameRows(HBITMAP hBitmap, const BITMAPINFOHEADER& header, const CDib
                        own.biBitCount == header.biBitCount &&
                        own.biCompression == header.biCompression &&
                        static_cast<std::uint64_t>(ds.dsBm.bmWidthBytes) == layout.m_nRowBytes64;
-    return bSame ? static_cast<const BYTE*>(ds.dsBm.bmBits) : nullptr;
+    return bSame ? static_cast<BYTE*>(ds.dsBm.bmBits) : nullptr;
 }
 
 // The rows of the DIB section hBitmap when SetDIBits from a DIB of header, its nColors colours
@@ -70,11 +71,10 @@ BYTE* SameSectionRows(HBITMAP hBitmap, const BITMAPINFOHEADER& header, const RGB
     const CDibLayout layout(&header);
     if (!layout.m_bFits || !FillsRows(layout, header.biWidth))
         return nullptr;
-    auto* pRows = const_cast<BYTE*>(SameRows(hBitmap, header, layout));
+    DIBSECTION ds;
+    BYTE* const pRows = SameRows(hBitmap, header, layout, ds);
     if (pRows == nullptr)
         return nullptr;
-    DIBSECTION ds{};
-    GetObjectA(hBitmap, sizeof(ds), &ds);
     if (header.biCompression == BI_BITFIELDS) {
         DWORD masks[3];
         std::memcpy(masks, reinterpret_cast<const BYTE*>(&header) + header.biSize, sizeof masks);
@@ -222,8 +222,9 @@ BOOL CDibData::CreateFromBitmap(CBitmap* pBitmap)
         BYTE* const pBits = lock.Get() + layout.m_nBitsOffset;
         // A section whose rows its pixels fill exactly is read in one copy: the header is its
         // own, so GetDIBits would copy every byte of its rows as they are.
+        DIBSECTION ds;
         const BYTE* const pSectionRows = bRowsUnset && FillsRows(layout, pInfo->bmiHeader.biWidth)
-                                             ? SameRows(hBitmap, pInfo->bmiHeader, layout)
+                                             ? SameRows(hBitmap, pInfo->bmiHeader, layout, ds)
                                              : nullptr;
         if (pSectionRows != nullptr) {
             std::memcpy(pBits, pSectionRows, static_cast<std::size_t>(layout.m_nRowsSize64));
