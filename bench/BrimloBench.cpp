@@ -12,7 +12,7 @@
 // painted set must be the engine's. Prints Markdown tables of ratios, the scaling of solid and
 // tracking-mode fills, and their peak memory.
 //
-// Usage: brimlo-bench [--quick] [--memory] [--shapes NAME,...]
+// Usage: brimlo-bench [--quick] [--memory] [--tolerance] [--scaling] [--shapes NAME,...]
 #include "bench/BaselineFills.h"
 #include "bench/BenchPictures.h"
 #include "bench/CacheFlush.h"
@@ -533,6 +533,54 @@ bool PrintMemoryTable(CBench& bench, const std::vector<BenchShape>& shapes, int 
     return true;
 }
 
+// The sizes of the scaling table, smallest first.
+std::vector<int> ScalingSizes(bool bQuick)
+{
+    return bQuick ? std::vector<int>{256, 512, 1024} : std::vector<int>{512, 1024, 2048, 4096};
+}
+
+// The scaling table of the shapes at the sizes (smallest first; the largest is compared with
+// the size a quarter of it, which must be among them); false when a fill could not be measured.
+bool PrintScalingTable(CBench& bench, const std::vector<BenchShape>& shapes,
+                       const std::vector<int>& scales)
+{
+    const int nLargest = scales.back();
+    std::printf("\n## Scaling: engine time per filled pixel, 8 bits, ns\n\n"
+                "solid, and tracking mode through the checker mask and the pattern tile; the last\n"
+                "column is the time at %d against the time at %d (16 times the pixels). Noise\n"
+                "fills a region of one to a hundred pixels: its figure is a fill's fixed cost.\n\n"
+                "| shape | fill |",
+                nLargest, nLargest / 4);
+    for (int n : scales)
+        std::printf(" %d |", n);
+    std::printf(" time %d / %d |\n|---|---|", nLargest, nLargest / 4);
+    for (std::size_t i = 0; i <= scales.size(); ++i)
+        std::printf("---|");
+    std::printf("\n");
+    const char* const modeNames[] = {"solid", "mask", "pattern"};
+    for (BenchShape shape : shapes) {
+        for (int nMode = 0; nMode < 3; ++nMode) {
+            std::printf("| %s | %s |", ShapeName(shape), modeNames[nMode]);
+            double dQuarter = 0, dLargest = 0;
+            for (int n : scales) {
+                double dSeconds = 0;
+                long long nFilled = 0;
+                if (!bench.MeasureScaling(shape, n, nMode, dSeconds, nFilled))
+                    return false;
+                std::printf(" %.2f |",
+                            nFilled > 0 ? dSeconds * 1e9 / static_cast<double>(nFilled) : 0);
+                if (n == nLargest / 4)
+                    dQuarter = dSeconds;
+                if (n == nLargest)
+                    dLargest = dSeconds;
+            }
+            std::printf(" %s |\n", Ratio(dLargest, dQuarter).c_str());
+        }
+    }
+
+    return true;
+}
+
 // Measures the tolerance fills on the shapes among shapes that have corridors or open space
 // (not the holes and the noise), drawn with a gradient and noise, and prints their table; false
 // when a fill fails or a painted set differs.
@@ -614,6 +662,7 @@ int main(int argc, char** argv)
     bool bQuick = false;
     bool bMemoryOnly = false;
     bool bToleranceOnly = false;
+    bool bScalingOnly = false;
     const char* pszShapes = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -623,11 +672,14 @@ int main(int argc, char** argv)
             bMemoryOnly = true;
         } else if (arg == "--tolerance") {
             bToleranceOnly = true;
+        } else if (arg == "--scaling") {
+            bScalingOnly = true;
         } else if (arg == "--shapes" && i + 1 < argc) {
             pszShapes = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
             std::printf(
-                "usage: brimlo-bench [--quick] [--memory] [--tolerance] [--shapes NAME,...]\n"
+                "usage: brimlo-bench [--quick] [--memory] [--tolerance] [--scaling]\n"
+                "                    [--shapes NAME,...]\n"
                 "Times the fill engine against baselines on generated pictures and prints\n"
                 "Markdown tables of ratios (below 1: the engine is faster), the scaling of\n"
                 "solid and tracking-mode fills and their peak memory, and tolerance fills\n"
@@ -635,7 +687,7 @@ int main(int argc, char** argv)
                 "512 to 4096 for scaling, 2048 for tolerance fills; --quick measures 256 and\n"
                 "1024, 256 to 1024 for scaling and 256 for tolerance fills, with fewer\n"
                 "repetitions. --memory prints only the peak memory table, --tolerance only\n"
-                "the tolerance table.\n"
+                "the tolerance table, --scaling only the scaling table.\n"
                 "--shapes measures only the shapes named (open, maze, spiral, comb, holes,\n"
                 "noise), for example --shapes open,maze; tolerance fills are measured on the\n"
                 "first four.\n");
@@ -669,6 +721,8 @@ int main(int argc, char** argv)
         return PrintMemoryTable(bench, shapes, bQuick ? 1024 : 4096) ? 0 : 1;
     if (bToleranceOnly)
         return PrintToleranceTable(bench, shapes, bQuick) ? 0 : 1;
+    if (bScalingOnly)
+        return PrintScalingTable(bench, shapes, ScalingSizes(bQuick)) ? 0 : 1;
     std::vector<Row> rows;
     for (int nSize : sizes) {
         for (BenchShape shape : shapes) {
@@ -731,42 +785,10 @@ int main(int argc, char** argv)
     if (!PrintToleranceTable(bench, shapes, bQuick))
         return 1;
 
-    const std::vector<int> scales =
-        bQuick ? std::vector<int>{256, 512, 1024} : std::vector<int>{512, 1024, 2048, 4096};
+    const std::vector<int> scales = ScalingSizes(bQuick);
+    if (!PrintScalingTable(bench, shapes, scales))
+        return 1;
     const int nLargest = scales.back();
-    std::printf("\n## Scaling: engine time per filled pixel, 8 bits, ns\n\n"
-                "solid, and tracking mode through the checker mask and the pattern tile; the last\n"
-                "column is the time at %d against the time at %d (16 times the pixels). Noise\n"
-                "fills a region of one to a hundred pixels: its figure is a fill's fixed cost.\n\n"
-                "| shape | fill |",
-                nLargest, nLargest / 4);
-    for (int n : scales)
-        std::printf(" %d |", n);
-    std::printf(" time %d / %d |\n|---|---|", nLargest, nLargest / 4);
-    for (std::size_t i = 0; i <= scales.size(); ++i)
-        std::printf("---|");
-    std::printf("\n");
-    const char* const modeNames[] = {"solid", "mask", "pattern"};
-    for (BenchShape shape : shapes) {
-        for (int nMode = 0; nMode < 3; ++nMode) {
-            std::printf("| %s | %s |", ShapeName(shape), modeNames[nMode]);
-            double dQuarter = 0, dLargest = 0;
-            for (int n : scales) {
-                double dSeconds = 0;
-                long long nFilled = 0;
-                if (!bench.MeasureScaling(shape, n, nMode, dSeconds, nFilled))
-                    return 1;
-                std::printf(" %.2f |",
-                            nFilled > 0 ? dSeconds * 1e9 / static_cast<double>(nFilled) : 0);
-                if (n == nLargest / 4)
-                    dQuarter = dSeconds;
-                if (n == nLargest)
-                    dLargest = dSeconds;
-            }
-            std::printf(" %s |\n", Ratio(dLargest, dQuarter).c_str());
-        }
-    }
-
     if (!PrintMemoryTable(bench, shapes, nLargest))
         return 1;
     std::printf("\nTotal run: %.0f s.\n",
