@@ -366,42 +366,70 @@ public:
         return true;
     }
 
-    // Time of the engine alone per filled pixel, at 8 bits.
-    // The engine's time on the shape at 8 bits, solid (nMode 0), through the checker mask (1)
-    // or with the pattern tile (2), and the pixels of its region.
-    bool MeasureScaling(BenchShape shape, int nSize, int nMode, double& dSeconds,
-                        long long& nFilled)
+    // The engine's times on the shape at 8 bits at each of the sizes, solid (nMode 0), through
+    // the checker mask (1) or with the pattern tile (2), and the pixels of each region. The sizes
+    // are timed in turns, one fill of each a round, every fill on a fresh copy of its picture and
+    // from cold caches, so that what the machine does meanwhile falls on all sizes alike.
+    bool MeasureScaling(BenchShape shape, int nMode, const std::vector<int>& sizes,
+                        std::vector<double>& seconds, std::vector<long long>& filled)
     {
-        const ShapeGrid grid = MakeShape(shape, nSize);
-        std::unique_ptr<CDibData> original = RenderPicture(grid, 8);
-        std::unique_ptr<CDibData> work = original ? CloneDib(*original) : nullptr;
-        if (!work)
-            return false;
-        const std::size_t nBytes = ImageBytes(*original);
-        CBrimlo engine;
-        CBitmap tileBitmap;
-        if (!SetTrackingMode(engine, nMode, 8, tileBitmap))
-            return false;
-        int nResult = CBrimlo::Filled;
-        dSeconds = MedianSeconds(
-            [&] {
-                std::memcpy(work->m_pBits, original->m_pBits, nBytes);
-                m_flush();
-            },
-            [&] {
-                nResult = engine.FillDib(*work, nullptr, grid.nSeedX, grid.nSeedY, kBenchFillColor,
-                                         0xFFFFFFFF);
-            },
-            m_bQuick ? Policy{1, 5, 0.02} : Policy{3, 15, 0.2});
-        if (nResult != CBrimlo::Filled) {
-            std::fprintf(stderr, "brimlo-bench: the engine returned %d on %s %d at 8 bits\n",
-                         nResult, ShapeName(shape), nSize);
-            return false;
+        // One size: its picture, a copy to fill, and an engine of its own, as a fill at that
+        // size alone would have.
+        struct SizeCase {
+            int nSize = 0;
+            int nSeedX = 0, nSeedY = 0;
+            std::unique_ptr<CDibData> original, work;
+            CBrimlo engine;
+            CBitmap tileBitmap;
+            int nResult = CBrimlo::Filled;
+        };
+        std::vector<std::unique_ptr<SizeCase>> cases;
+        for (int nSize : sizes) {
+            auto c = std::make_unique<SizeCase>();
+            const ShapeGrid grid = MakeShape(shape, nSize);
+            c->nSize = nSize;
+            c->nSeedX = grid.nSeedX;
+            c->nSeedY = grid.nSeedY;
+            c->original = RenderPicture(grid, 8);
+            c->work = c->original ? CloneDib(*c->original) : nullptr;
+            if (!c->work) {
+                std::fprintf(stderr, "brimlo-bench: out of memory\n");
+                return false;
+            }
+            if (!SetTrackingMode(c->engine, nMode, 8, c->tileBitmap))
+                return false;
+            cases.push_back(std::move(c));
         }
-        const DWORD dwFill = work->ColorToValue(kBenchFillColor);
-        std::memcpy(work->m_pBits, original->m_pBits, nBytes);
-        nFilled = WithRows(
-            *work, [&](auto& px) { return SpanStackFill(px, grid.nSeedX, grid.nSeedY, dwFill); });
+
+        seconds.assign(sizes.size(), 0.0);
+        std::vector<TimedWork> works;
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            SizeCase& c = *cases[i];
+            works.push_back({[&c] {
+                                 std::memcpy(c.work->m_pBits, c.original->m_pBits,
+                                             ImageBytes(*c.original));
+                             },
+                             [&c] {
+                                 c.nResult = c.engine.FillDib(*c.work, nullptr, c.nSeedX, c.nSeedY,
+                                                              kBenchFillColor, 0xFFFFFFFF);
+                             },
+                             &seconds[i]});
+        }
+        InterleavedMedians(works, m_bQuick ? Policy{1, 5, 0.02} : Policy{3, 15, 0.2}, m_flush);
+
+        filled.assign(sizes.size(), 0);
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            SizeCase& c = *cases[i];
+            if (c.nResult != CBrimlo::Filled) {
+                std::fprintf(stderr, "brimlo-bench: the engine returned %d on %s %d at 8 bits\n",
+                             c.nResult, ShapeName(shape), c.nSize);
+                return false;
+            }
+            const DWORD dwFill = c.work->ColorToValue(kBenchFillColor);
+            std::memcpy(c.work->m_pBits, c.original->m_pBits, ImageBytes(*c.original));
+            filled[i] = WithRows(
+                *c.work, [&](auto& px) { return SpanStackFill(px, c.nSeedX, c.nSeedY, dwFill); });
+        }
         return true;
     }
 
@@ -548,7 +576,9 @@ bool PrintScalingTable(CBench& bench, const std::vector<BenchShape>& shapes,
     std::printf("\n## Scaling: engine time per filled pixel, 8 bits, ns\n\n"
                 "solid, and tracking mode through the checker mask and the pattern tile; the last\n"
                 "column is the time at %d against the time at %d (16 times the pixels). Noise\n"
-                "fills a region of one to a hundred pixels: its figure is a fill's fixed cost.\n\n"
+                "fills a region of one to a hundred pixels: its figure is a fill's fixed cost.\n"
+                "The sizes of a row are timed in turns, one fill of each a round, every fill\n"
+                "from caches that hold none of its picture.\n\n"
                 "| shape | fill |",
                 nLargest, nLargest / 4);
     for (int n : scales)
@@ -561,18 +591,18 @@ bool PrintScalingTable(CBench& bench, const std::vector<BenchShape>& shapes,
     for (BenchShape shape : shapes) {
         for (int nMode = 0; nMode < 3; ++nMode) {
             std::printf("| %s | %s |", ShapeName(shape), modeNames[nMode]);
+            std::vector<double> seconds;
+            std::vector<long long> filled;
+            if (!bench.MeasureScaling(shape, nMode, scales, seconds, filled))
+                return false;
             double dQuarter = 0, dLargest = 0;
-            for (int n : scales) {
-                double dSeconds = 0;
-                long long nFilled = 0;
-                if (!bench.MeasureScaling(shape, n, nMode, dSeconds, nFilled))
-                    return false;
+            for (std::size_t i = 0; i < scales.size(); ++i) {
                 std::printf(" %.2f |",
-                            nFilled > 0 ? dSeconds * 1e9 / static_cast<double>(nFilled) : 0);
-                if (n == nLargest / 4)
-                    dQuarter = dSeconds;
-                if (n == nLargest)
-                    dLargest = dSeconds;
+                            filled[i] > 0 ? seconds[i] * 1e9 / static_cast<double>(filled[i]) : 0);
+                if (scales[i] == nLargest / 4)
+                    dQuarter = seconds[i];
+                if (scales[i] == nLargest)
+                    dLargest = seconds[i];
             }
             std::printf(" %s |\n", Ratio(dLargest, dQuarter).c_str());
         }
