@@ -294,6 +294,9 @@ void CBrimlo::SweepSegments()
     // the loop, as every pixel written could alias them; store() puts them back before a refresh
     // can look at them, and at the end.
     LineSegment* pStack = m_pLineStack;
+    // Tracking mode: the segment taken last while it still stands in a sorted list (see
+    // PopSegment); every use of the list but the push that replaces it unlinks it first.
+    LineSegment* pKept = nullptr;
     LineSegment* pFree = m_pFreeList;
     LineSegment** ppLastLine = run.m_ppLastLine;
     DWORD nSize = m_nStackSize, nMaxSize = m_nMaxStackSize;
@@ -320,6 +323,14 @@ void CBrimlo::SweepSegments()
     const auto push = [&](int a, int b, int y, int d) __attribute__((always_inline))
     {
         if constexpr (bTracking) {
+            if (pKept != nullptr) {
+                if (IsKeptPlace(pKept, a)) {
+                    ReplaceKept(pKept, a, b, y, d);
+                    pKept = nullptr;
+                    return;
+                }
+                ReleaseKept(pKept);
+            }
             PushSegment<true>(a, b, y, d);
         } else {
             LineSegment* p = pFree;
@@ -353,7 +364,7 @@ void CBrimlo::SweepSegments()
                          ->LineSegment*
     {
         if constexpr (bTracking) {
-            return PopSegment(a, b, y, d);
+            return PopSegment(a, b, y, d, pKept);
         } else {
             if (pStack == nullptr)
                 return nullptr;
@@ -493,6 +504,12 @@ void CBrimlo::SweepSegments()
     const auto carry = [&](int a, int b, int y) __attribute__((always_inline))
     {
         if constexpr (bTracking) {
+            if (pKept != nullptr) {
+                // Going in where the record taken stands, the push below rewrites it.
+                if (IsKeptPlace(pKept, a))
+                    return false;
+                ReleaseKept(pKept);
+            }
             if (m_pFreeList == nullptr || !IsTakenNext(a))
                 return false;
             if (m_nStackSize + 1 > m_nMaxStackSize)
@@ -545,12 +562,16 @@ void CBrimlo::SweepSegments()
                     pRow = ppRows[line];
                 // A first column of the region not yet handled makes no revisit: most segments
                 // are told so from one pixel and one bit.
-                if ((!isInside(s1) || run.IsHandledAt(s1, line)) &&
-                    IsRevisit(pTaken, spanState(s1, s2), s1, s2, line, dy))
-                    continue;
+                if (!isInside(s1) || run.IsHandledAt(s1, line)) {
+                    UnlinkKept(pKept);
+                    if (IsRevisit(pTaken, spanState(s1, s2), s1, s2, line, dy))
+                        continue;
+                }
             }
-            // Freed before the pushes below, which take it again first.
-            FreeRecord(pTaken);
+            // Freed before the pushes below, which take it again first; a kept record is freed
+            // when it is unlinked.
+            if (pKept == nullptr)
+                FreeRecord(pTaken);
         } else {
             pTaken->pNext = pFree;
             pFree = pTaken;
@@ -569,9 +590,10 @@ void CBrimlo::SweepSegments()
             if (!bSkipHandled || !run.IsHandledAt(xl, line)) {
                 paint(xl, xr);
                 if (bEight ? xl < x1 || xr > x2 : xl < x1 - 1 || xr > x2 + 1) {
-                    if constexpr (bTracking)
+                    if constexpr (bTracking) {
+                        ReleaseKept(pKept);
                         PushOverhangs<bEight>(x1, x2, xl, xr, line, dy);
-                    else if (bEight ? xl >= x1 : xl == x1)
+                    } else if (bEight ? xl >= x1 : xl == x1)
                         push(bEight ? std::min(x2 + 2, xr) : x2 + 2, xr, line, -dy);
                     else if (bEight ? xr <= x2 : xr == x2)
                         push(xl, bEight ? std::max(x1 - 2, xl) : x1 - 2, line, -dy);
@@ -596,9 +618,10 @@ void CBrimlo::SweepSegments()
                 continue;
             paint(xl, xr);
             if (xr > x2 + (bEight ? 0 : 1)) {
-                if constexpr (bTracking)
+                if constexpr (bTracking) {
+                    ReleaseKept(pKept);
                     PushOverhangs<bEight>(x1, x2, xl, xr, line, dy);
-                else
+                } else
                     push(xl, xr, line, -dy);
             }
             if (n >= s2 && carry(xl, xr, line)) {
@@ -608,6 +631,8 @@ void CBrimlo::SweepSegments()
             push(xl, xr, line, dy);
         }
     }
+    if constexpr (bTracking)
+        ReleaseKept(pKept);
     store();
 }
 
@@ -741,7 +766,8 @@ template <bool bTracking>
         m_nMaxStackSize = m_nStackSize;
 }
 
-[[gnu::always_inline]] inline LineSegment* CBrimlo::PopSegment(int& x1, int& x2, int& y, int& dy)
+[[gnu::always_inline]] inline LineSegment* CBrimlo::PopSegment(int& x1, int& x2, int& y, int& dy,
+                                                               LineSegment*& pKept)
 {
     if (m_pLineStack == nullptr)
         return nullptr;
@@ -749,10 +775,23 @@ template <bool bTracking>
     CSortedPending& sorted = m_pRun->m_sorted;
     LineSegment* p;
     if (sorted.IsBuilt()) {
+        // A record is kept only from a sorted list, which stays sorted until it is unlinked.
+        ReleaseKept(pKept);
         p = sorted.FindOnLine(m_nLastY, m_pLineStack);
         if (p == nullptr)
             p = m_pLineStack;
         sorted.Erase(p);
+        if (m_nStackSize > kSortedDropBelow) {
+            // Still sorted after the take: left at its place for a push that goes in there.
+            x1 = p->x1;
+            x2 = p->x2;
+            y = p->y;
+            dy = p->dy;
+            --m_nStackSize;
+            m_nLastY = y;
+            pKept = p;
+            return p;
+        }
     } else {
         p = FindSameLineSegment();
         if (p == nullptr)
@@ -771,6 +810,19 @@ template <bool bTracking>
     else if (m_nStackSize < kSortedDropBelow && sorted.IsBuilt())
         sorted.Drop(m_pLineStack);
     return p;
+}
+
+[[gnu::always_inline]] inline void CBrimlo::ReplaceKept(LineSegment* p, int x1, int x2, int y,
+                                                        int dy)
+{
+    p->x1 = x1;
+    p->x2 = x2;
+    p->y = y;
+    p->dy = dy;
+    // Off its old line's chain since the take, it goes on its new line's as a push would put it.
+    m_pRun->m_sorted.Insert(p);
+    if (++m_nStackSize > m_nMaxStackSize)
+        m_nMaxStackSize = m_nStackSize;
 }
 
 inline void CBrimlo::UnlinkSegment(LineSegment* p)

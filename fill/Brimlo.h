@@ -169,13 +169,50 @@ private:
     // PushSegment<true>, out of line for the pushes under overhanging runs.
     void PushPending(int x1, int x2, int y, int dy);
     // Tracking mode: takes the next segment, the first after the head on line m_nLastY, else the
-    // head. Gives its values and returns its record, unlinked and no longer counted, which the
-    // caller frees or keeps as a revisit record; null when nothing is pending. Outside tracking
-    // mode SweepSegments takes them in the same order through the line index.
-    LineSegment* PopSegment(int& x1, int& x2, int& y, int& dy);
+    // head. Gives its values and returns its record, no longer counted, which the caller frees
+    // or keeps as a revisit record; null when nothing is pending. Taken from a sorted list that
+    // stays sorted, the record is left standing at its place, off its line's chain, and given in
+    // pKept as well (null on entry): until ReplaceKept or UnlinkKept the list is not to be used
+    // otherwise, and the record is freed only once it is unlinked. Outside tracking mode
+    // SweepSegments takes them in the same order through the line index.
+    LineSegment* PopSegment(int& x1, int& x2, int& y, int& dy, LineSegment*& pKept);
     // Tracking mode: a segment pushed now with start column x1, on a line other than m_nLastY,
-    // would be the next one PopSegment takes.
+    // would be the next one PopSegment takes. No record is kept.
     bool IsTakenNext(int x1) const;
+    // Tracking mode: a push with start column x1 goes in at the place of the kept record p, and
+    // that is not the head (so such a segment is never the one PopSegment takes next).
+    static bool IsKeptPlace(const LineSegment* p, int x1)
+    {
+        return p->pPrev != nullptr && p->pPrev->x1 < x1 &&
+               (p->pNext == nullptr || p->pNext->x1 >= x1);
+    }
+    // Tracking mode: the take of the kept record p and the push of x1..x2 on line y, moving dy,
+    // at its place (IsKeptPlace), done as one rewrite of the record: the list, the free list,
+    // the line chains and the counters as the take and the push would leave them.
+    void ReplaceKept(LineSegment* p, int x1, int x2, int y, int dy);
+    // Tracking mode: unlinks the kept record, if any, as its take would have, and keeps none.
+    // ReleaseKept also puts it on the free list, where the take's caller would have put it.
+    void UnlinkKept(LineSegment*& pKept)
+    {
+        LineSegment* p = pKept;
+        if (p == nullptr)
+            return;
+        pKept = nullptr;
+        if (p->pPrev != nullptr)
+            p->pPrev->pNext = p->pNext;
+        else
+            m_pLineStack = p->pNext;
+        if (p->pNext != nullptr)
+            p->pNext->pPrev = p->pPrev;
+    }
+    void ReleaseKept(LineSegment*& pKept)
+    {
+        LineSegment* p = pKept;
+        if (p == nullptr)
+            return;
+        UnlinkKept(pKept);
+        FreeRecord(p);
+    }
     // Tracking mode: the first pending record after the head whose y is m_nLastY, or null, while
     // CSortedPending (which PopSegment asks itself) is not built.
     LineSegment* FindSameLineSegment() const;
