@@ -445,6 +445,16 @@ void CBrimlo::SweepSegments()
             return (run.m_pDib->GetPixelValueUnchecked(x, nLine) == dwRegion) !=
                    (run.m_bBoundary != FALSE);
     };
+    // Tracking mode, a segment to work: the words of its line in the handled-pixel record, and
+    // at the picture's depth the phase row of the paint tables the line takes (null without
+    // tables). Both are fetched once for the line, which is tested and marked at many columns.
+    std::uint64_t* pHandled = nullptr;
+    const BYTE* const pPaint = kBits != 0 ? run.m_pPaint : nullptr;
+    const std::size_t nPaintBytes = run.m_nPaintBytes, nPaintStride = run.m_nPaintStride;
+    const auto isHandled = [&](int x) __attribute__((always_inline))
+    {
+        return CFillRun::IsBitSet(pHandled, static_cast<std::size_t>(x - nLeft));
+    };
     // Tracking mode: the region pixels of columns a..b of the line searched: none, all handled
     // (one at least), or one not yet handled.
     const auto spanState = [&](int a, int b) __attribute__((always_inline))
@@ -452,8 +462,7 @@ void CBrimlo::SweepSegments()
         if (a == b) {
             if (!isInside(a))
                 return SpanState::noInside;
-            return run.IsHandledAt(a, nLine) ? SpanState::handledInside
-                                             : SpanState::unhandledInside;
+            return isHandled(a) ? SpanState::handledInside : SpanState::unhandledInside;
         }
         SpanState state = SpanState::noInside;
         for (int x = a; x <= b;) {
@@ -480,10 +489,10 @@ void CBrimlo::SweepSegments()
             // Tracking mode: a one-pixel run through the paint tables in the row at hand (most
             // runs of the narrow regions, where the call of the run's paint costs more than the
             // pixel).
-            if (xl == xr && run.m_pPaint != nullptr) {
-                run.MarkHandledAt(xr, nLine);
-                PaintPixelFromTables<kBits>(pRow, xr, run.PaintRow(nLine), run.m_nPaintBytes,
-                                            run.m_nPaintStride);
+            if (xl == xr && pPaint != nullptr) {
+                CFillRun::SetBit(pHandled, static_cast<std::size_t>(xr - nLeft));
+                PaintPixelFromTables<kBits>(pRow, xr, run.PaintRow(nLine), nPaintBytes,
+                                            nPaintStride);
             } else {
                 PaintRun<bTracking>(xl, xr, nLine);
             }
@@ -505,8 +514,9 @@ void CBrimlo::SweepSegments()
     {
         if constexpr (bTracking) {
             if (pKept != nullptr) {
-                // Going in where the record taken stands, the push below rewrites it.
-                if (IsKeptPlace(pKept, a))
+                // Going in where the record taken stands, a segment not taken next rewrites it in
+                // the push below.
+                if (IsKeptPlace(pKept, a) && !IsTakenNextPast(pKept, a))
                     return false;
                 ReleaseKept(pKept);
             }
@@ -557,21 +567,23 @@ void CBrimlo::SweepSegments()
         const bool bToWork = bTracking ? line >= nTop && line <= nBottom && !m_bOutOfMemory
                                        : static_cast<unsigned>(line - nTop) < nWorkLines;
         if constexpr (bTracking) {
-            if (bToWork) {
-                if constexpr (kBits != 0)
-                    pRow = ppRows[line];
-                // A first column of the region not yet handled makes no revisit: most segments
-                // are told so from one pixel and one bit.
-                if (!isInside(s1) || run.IsHandledAt(s1, line)) {
-                    UnlinkKept(pKept);
-                    if (IsRevisit(pTaken, spanState(s1, s2), s1, s2, line, dy))
-                        continue;
-                }
-            }
             // Freed before the pushes below, which take it again first; a kept record is freed
             // when it is unlinked.
             if (pKept == nullptr)
                 FreeRecord(pTaken);
+            if (bToWork) {
+                if constexpr (kBits != 0)
+                    pRow = ppRows[line];
+                pHandled = run.HandledLine(line);
+                // A first column of the region not yet handled makes no revisit: most segments
+                // are told so from one pixel and one bit. A revisit record takes the place of a
+                // segment skipped, which goes to the free list.
+                if ((!isInside(s1) || isHandled(s1)) &&
+                    IsRevisit(spanState(s1, s2), s1, s2, line, dy)) {
+                    ReleaseKept(pKept);
+                    continue;
+                }
+            }
         } else {
             pTaken->pNext = pFree;
             pFree = pTaken;
@@ -587,7 +599,7 @@ void CBrimlo::SweepSegments()
         int xl = scanLeftInside(s1, nLeft) + 1;
         if (xl <= s1) {
             const int xr = scanRightInside(s1 + 1, nRight) - 1;
-            if (!bSkipHandled || !run.IsHandledAt(xl, line)) {
+            if (!bSkipHandled || !isHandled(xl)) {
                 paint(xl, xr);
                 if (bEight ? xl < x1 || xr > x2 : xl < x1 - 1 || xr > x2 + 1) {
                     if constexpr (bTracking) {
@@ -614,7 +626,7 @@ void CBrimlo::SweepSegments()
                 break;
             const int xr = scanRightInside(xl + 1, nRight) - 1;
             n = xr + 1;
-            if (bSkipHandled && run.IsHandledAt(xl, line))
+            if (bSkipHandled && isHandled(xl))
                 continue;
             paint(xl, xr);
             if (xr > x2 + (bEight ? 0 : 1)) {
@@ -858,6 +870,20 @@ void CBrimlo::RemoveSegment(LineSegment* p)
     const CSortedPending& sorted = m_pRun->m_sorted;
     return (sorted.IsBuilt() ? sorted.FindOnLine(m_nLastY, pHead) : FindSameLineSegment()) ==
            nullptr;
+}
+
+[[gnu::always_inline]] inline bool CBrimlo::IsTakenNextPast(const LineSegment* p, int x1) const
+{
+    // Behind a record, p's place is not the head: the head's x1 is below x1.
+    if (p->pPrev != nullptr)
+        return false;
+    const LineSegment* pHead = p->pNext;
+    if (pHead == nullptr)
+        return true;
+    if (pHead->x1 < x1 || pHead->y == m_nLastY)
+        return false;
+    // A record is kept only while the list is sorted.
+    return m_pRun->m_sorted.FindOnLine(m_nLastY, pHead) == nullptr;
 }
 
 LineSegment* CBrimlo::FindSameLineSegment() const

@@ -179,13 +179,15 @@ private:
     // Tracking mode: a segment pushed now with start column x1, on a line other than m_nLastY,
     // would be the next one PopSegment takes. No record is kept.
     bool IsTakenNext(int x1) const;
-    // Tracking mode: a push with start column x1 goes in at the place of the kept record p, and
-    // that is not the head (so such a segment is never the one PopSegment takes next).
+    // Tracking mode: a push with start column x1 goes in at the place of the kept record p.
     static bool IsKeptPlace(const LineSegment* p, int x1)
     {
-        return p->pPrev != nullptr && p->pPrev->x1 < x1 &&
+        return (p->pPrev == nullptr || p->pPrev->x1 < x1) &&
                (p->pNext == nullptr || p->pNext->x1 >= x1);
     }
+    // Tracking mode: IsTakenNext(x1) of the list without the kept record p, for an x1 that goes
+    // in at p's place.
+    bool IsTakenNextPast(const LineSegment* p, int x1) const;
     // Tracking mode: the take of the kept record p and the push of x1..x2 on line y, moving dy,
     // at its place (IsKeptPlace), done as one rewrite of the record: the list, the free list,
     // the line chains and the counters as the take and the push would leave them.
@@ -250,12 +252,12 @@ private:
     // ---- Tracking mode (BrimloTracking.cpp) ----
     // The region pixels of a span: none, all handled (one at least), or one not yet handled.
     enum class SpanState { noInside, handledInside, unhandledInside };
-    // TRUE when the segment pTaken that PopSegment has just taken (span x1..x2, to search line,
-    // moving dy; state, its region pixels) is to be skipped: a recorded run covers the span, or
-    // every region pixel of the span (one at least) was handled already. pTaken then goes to the
-    // free list, a revisit record of the span is added in its place (m_bOutOfMemory is set when
-    // none can be had) and the revisit is counted. FALSE leaves pTaken to the caller.
-    BOOL IsRevisit(LineSegment* pTaken, SpanState state, int x1, int x2, int line, int dy);
+    // TRUE when the segment PopSegment has just taken (span x1..x2, to search line, moving dy;
+    // state, its region pixels) is to be skipped: a recorded run covers the span, or every region
+    // pixel of the span (one at least) was handled already. A revisit record of the span is then
+    // added in its place (m_bOutOfMemory is set when none can be had) and the revisit is counted;
+    // the segment's record is the caller's either way.
+    BOOL IsRevisit(SpanState state, int x1, int x2, int line, int dy);
     // Covered by a visit or revisit record of line (searched through the records of the line's
     // bucket: the same answer as a walk of all of them).
     BOOL IsSpanRecorded(int x1, int x2, int line) const;

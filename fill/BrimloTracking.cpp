@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-BOOL CBrimlo::IsRevisit(LineSegment* pTaken, SpanState state, int x1, int x2, int line, int dy)
+BOOL CBrimlo::IsRevisit(SpanState state, int x1, int x2, int line, int dy)
 {
     // A span with a region pixel that was never handled lies inside no recorded run: the
     // pixels of a visit record are all handled, and a revisit record's unhandled pixels were
@@ -14,9 +14,6 @@ BOOL CBrimlo::IsRevisit(LineSegment* pTaken, SpanState state, int x1, int x2, in
     if (state == SpanState::unhandledInside ||
         (state == SpanState::noInside && !IsSpanRecorded(x1, x2, line)))
         return FALSE;
-    // The revisit record takes the segment's place: the segment's record goes back to the free
-    // list, which the next push takes it from.
-    FreeRecord(pTaken);
     if (!m_pRun->m_visits.Add(x1, x2, line,
                               dy < 0 ? CVisitRecords::revisitUp : CVisitRecords::revisitDown))
         m_bOutOfMemory = TRUE;

@@ -85,15 +85,29 @@ public:
                                return (pLine[nWord] & bits) == bits;
                            });
     }
-    // MarkHandled and IsHandled of the one column x, kept small enough to be inlined in the
-    // sweep's loops.
-    void MarkHandledAt(int x, int y)
+    // The words of line y of the handled-pixel record, set up so that their bits can be tested
+    // and set directly (IsBitSet, SetBit): bit x - m_nLeft is column x. A sweep fetches them
+    // once for the many tests and marks of a segment's line.
+    std::uint64_t* HandledLine(int y)
     {
         const std::size_t nLine = static_cast<std::size_t>(y - m_nTop);
         if (nLine - m_nReadyFirst >= m_nReadyCount)
             MakeReady(nLine);
-        const auto nBit = static_cast<std::size_t>(x - m_nLeft);
-        m_pHandled[nLine * m_nHandledWords + nBit / 64] |= std::uint64_t{1} << (nBit % 64);
+        return m_pHandled + nLine * m_nHandledWords;
+    }
+    static bool IsBitSet(const std::uint64_t* pLine, std::size_t nBit)
+    {
+        return ((pLine[nBit / 64] >> (nBit % 64)) & 1) != 0;
+    }
+    static void SetBit(std::uint64_t* pLine, std::size_t nBit)
+    {
+        pLine[nBit / 64] |= std::uint64_t{1} << (nBit % 64);
+    }
+    // MarkHandled and IsHandled of the one column x, kept small enough to be inlined in the
+    // sweep's loops.
+    void MarkHandledAt(int x, int y)
+    {
+        SetBit(HandledLine(y), static_cast<std::size_t>(x - m_nLeft));
     }
     bool IsHandledAt(int x, int y) const
     {
