@@ -317,6 +317,12 @@ void CBrimlo::SweepSegments()
             m_nDirection = dy;
             if (dy != 0)
                 m_nCurrentLine = py + dy;
+        } else if constexpr (kBits != 0) {
+            // Without slow draw nothing looks at the last segment's line and direction before
+            // the loop ends.
+            m_nDirection = dy;
+            if (dy != 0)
+                m_nCurrentLine = py + dy;
         }
     };
     // Last in, first out; the record is also the newest of its line in the line index.
@@ -557,7 +563,7 @@ void CBrimlo::SweepSegments()
         const int line = py + dy;
         if constexpr (kBits == 0 || bTracking)
             nLine = line;
-        if constexpr (bTracking) {
+        if constexpr (bTracking && kBits == 0) {
             m_nDirection = dy;
             m_nCurrentLine = line;
         }
@@ -833,8 +839,8 @@ template <bool bTracking>
     p->dy = dy;
     // Off its old line's chain since the take, it goes on its new line's as a push would put it.
     m_pRun->m_sorted.Insert(p);
-    if (++m_nStackSize > m_nMaxStackSize)
-        m_nMaxStackSize = m_nStackSize;
+    // Back to the count before the take, which the most pending so far already covers.
+    ++m_nStackSize;
 }
 
 inline void CBrimlo::UnlinkSegment(LineSegment* p)

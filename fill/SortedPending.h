@@ -57,13 +57,13 @@ public:
         return p->pNext == nullptr || p->x1 <= p->pNext->x1;
     }
 
-    // The first record after pHead in list order with y equal to nY, or null.
+    // The first record after pHead (not null) in list order with y equal to nY, or null.
     LineSegment* FindOnLine(int nY, const LineSegment* pHead) const
     {
         if (!HasLine(nY))
             return nullptr;
         LineSegment* p = Head(nY);
-        if (p != nullptr && p == pHead)
+        if (p == pHead)
             p = p->pLineNext;
         return p;
     }
@@ -74,7 +74,8 @@ public:
 private:
     bool HasLine(int y) const
     {
-        return y >= m_nFirstLine && static_cast<std::size_t>(y - m_nFirstLine) < m_nLines;
+        // Lines lie within the picture's rows, so the difference of two never overflows.
+        return static_cast<unsigned>(y - m_nFirstLine) < m_nLines;
     }
     LineSegment*& Head(int y) const { return m_ppHeads[y - m_nFirstLine]; }
     // Unlinks p, not the first, from its line's chain from pFirst.
