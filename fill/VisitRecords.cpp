@@ -28,8 +28,7 @@ bool CVisitRecords::Add(int x1, int x2, int y, Kind kind)
         return false;
     if (m_nBuckets == 0) {
         const std::size_t nBuckets = std::min(kFirstBuckets, m_nMaxBuckets);
-        m_pBuckets = static_cast<std::uint32_t*>(
-            m_allocator.pfnAllocate(m_allocator.pContext, nBuckets * sizeof(std::uint32_t)));
+        m_pBuckets = static_cast<std::uint32_t*>(AllocateUnset(nBuckets * sizeof(std::uint32_t)));
         if (m_pBuckets == nullptr)
             return false;
         m_nBuckets = nBuckets;
@@ -65,8 +64,7 @@ bool CVisitRecords::AddBlock()
         return false;
     if (m_nBlocks == m_nBlockSlots) {
         const std::size_t nSlots = std::max<std::size_t>(8, 2 * m_nBlockSlots);
-        auto* ppBlocks = static_cast<SRecord**>(
-            m_allocator.pfnAllocate(m_allocator.pContext, nSlots * sizeof(SRecord*)));
+        auto* ppBlocks = static_cast<SRecord**>(AllocateUnset(nSlots * sizeof(SRecord*)));
         if (ppBlocks == nullptr)
             return false;
         std::copy(m_ppBlocks, m_ppBlocks + m_nBlocks, ppBlocks);
@@ -76,8 +74,7 @@ bool CVisitRecords::AddBlock()
     }
     const std::uint32_t nSize =
         m_nBlockSize == 0 ? kFirstBlockSize : std::min(2 * m_nBlockSize, kOffsetMask + 1);
-    auto* pBlock = static_cast<SRecord*>(
-        m_allocator.pfnAllocate(m_allocator.pContext, nSize * sizeof(SRecord)));
+    auto* pBlock = static_cast<SRecord*>(AllocateUnset(nSize * sizeof(SRecord)));
     if (pBlock == nullptr)
         return false;
     m_ppBlocks[m_nBlocks++] = pBlock;
@@ -89,8 +86,7 @@ bool CVisitRecords::AddBlock()
 void CVisitRecords::Grow()
 {
     const std::size_t nBuckets = 2 * m_nBuckets;
-    auto* pBuckets = static_cast<std::uint32_t*>(
-        m_allocator.pfnAllocate(m_allocator.pContext, nBuckets * sizeof(std::uint32_t)));
+    auto* pBuckets = static_cast<std::uint32_t*>(AllocateUnset(nBuckets * sizeof(std::uint32_t)));
     if (pBuckets == nullptr)
         return;
     // Each old chain splits in two, keeping its order: newest first.
