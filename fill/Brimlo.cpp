@@ -7,7 +7,9 @@
 #include "fill/TablePaint.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
+#include <type_traits>
 
 namespace {
 
@@ -296,7 +298,7 @@ void CBrimlo::SweepSegments()
     LineSegment* pStack = m_pLineStack;
     // Tracking mode: the segment taken last while it still stands in a sorted list (see
     // PopSegment); every use of the list but the push that replaces it unlinks it first.
-    LineSegment* pKept = nullptr;
+    std::conditional_t<bTracking, LineSegment*, std::nullptr_t> pKept = nullptr;
     LineSegment* pFree = m_pFreeList;
     LineSegment** ppLastLine = run.m_ppLastLine;
     DWORD nSize = m_nStackSize, nMaxSize = m_nMaxStackSize;
@@ -451,12 +453,10 @@ void CBrimlo::SweepSegments()
             return (run.m_pDib->GetPixelValueUnchecked(x, nLine) == dwRegion) !=
                    (run.m_bBoundary != FALSE);
     };
-    // Tracking mode, a segment to work: the words of its line in the handled-pixel record, and
-    // at the picture's depth the phase row of the paint tables the line takes (null without
-    // tables). Both are fetched once for the line, which is tested and marked at many columns.
-    std::uint64_t* pHandled = nullptr;
-    const BYTE* const pPaint = kBits != 0 ? run.m_pPaint : nullptr;
-    const std::size_t nPaintBytes = run.m_nPaintBytes, nPaintStride = run.m_nPaintStride;
+    // Tracking mode, a segment to work: the words of its line in the handled-pixel record,
+    // fetched once for the line, which is tested and marked at many columns. (Outside tracking
+    // mode a null constant, as pKept is: the solid loop keeps its registers as they were.)
+    std::conditional_t<bTracking, std::uint64_t*, std::nullptr_t> pHandled = nullptr;
     const auto isHandled = [&](int x) __attribute__((always_inline))
     {
         return CFillRun::IsBitSet(pHandled, static_cast<std::size_t>(x - nLeft));
@@ -495,10 +495,10 @@ void CBrimlo::SweepSegments()
             // Tracking mode: a one-pixel run through the paint tables in the row at hand (most
             // runs of the narrow regions, where the call of the run's paint costs more than the
             // pixel).
-            if (xl == xr && pPaint != nullptr) {
+            if (xl == xr && run.m_pPaint != nullptr) {
                 CFillRun::SetBit(pHandled, static_cast<std::size_t>(xr - nLeft));
-                PaintPixelFromTables<kBits>(pRow, xr, run.PaintRow(nLine), nPaintBytes,
-                                            nPaintStride);
+                PaintPixelFromTables<kBits>(pRow, xr, run.PaintRow(nLine), run.m_nPaintBytes,
+                                            run.m_nPaintStride);
             } else {
                 PaintRun<bTracking>(xl, xr, nLine);
             }
