@@ -845,12 +845,7 @@ template <bool bTracking>
 
 inline void CBrimlo::UnlinkSegment(LineSegment* p)
 {
-    if (p->pPrev != nullptr)
-        p->pPrev->pNext = p->pNext;
-    else
-        m_pLineStack = p->pNext;
-    if (p->pNext != nullptr)
-        p->pNext->pPrev = p->pPrev;
+    UnlinkFromList(p);
     --m_nStackSize;
 }
 

@@ -200,12 +200,7 @@ private:
         if (p == nullptr)
             return;
         pKept = nullptr;
-        if (p->pPrev != nullptr)
-            p->pPrev->pNext = p->pNext;
-        else
-            m_pLineStack = p->pNext;
-        if (p->pNext != nullptr)
-            p->pNext->pPrev = p->pPrev;
+        UnlinkFromList(p);
     }
     void ReleaseKept(LineSegment*& pKept)
     {
@@ -228,8 +223,18 @@ private:
     // Tracking mode: raises a pending record's x1 in place; a list that this leaves unsorted
     // goes from CSortedPending to CPendingIndex.
     void RaiseX1(LineSegment* p, int x1);
-    // Unlinks a pending record by its pPrev and takes one from m_nStackSize. The line index is
-    // not touched.
+    // Unlinks a pending record from the pending list by its pPrev; the count, the line index and
+    // the sorted list are not touched.
+    void UnlinkFromList(LineSegment* p)
+    {
+        if (p->pPrev != nullptr)
+            p->pPrev->pNext = p->pNext;
+        else
+            m_pLineStack = p->pNext;
+        if (p->pNext != nullptr)
+            p->pNext->pPrev = p->pPrev;
+    }
+    // The same, and takes one from m_nStackSize.
     void UnlinkSegment(LineSegment* p);
     // Tracking mode: takes p out of the index and unlinks it; the record goes to the head of
     // the free list.
