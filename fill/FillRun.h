@@ -64,9 +64,9 @@ public:
     void MarkHandled(int xl, int xr, int y)
     {
         const std::size_t nLine = static_cast<std::size_t>(y - m_nTop);
-        if (nLine - m_nReadyFirst >= m_nReadyCount)
+        if (!IsReady(nLine))
             MakeReady(nLine);
-        std::uint64_t* pLine = m_pHandled + nLine * m_nHandledWords;
+        std::uint64_t* const pLine = m_pHandled + nLine * m_nHandledWords;
         ForEachWord(static_cast<std::size_t>(xl - m_nLeft), static_cast<std::size_t>(xr - m_nLeft),
                     [pLine](std::size_t nWord, std::uint64_t bits) {
                         pLine[nWord] |= bits;
@@ -76,9 +76,9 @@ public:
     bool IsHandled(int xl, int xr, int y) const
     {
         const std::size_t nLine = static_cast<std::size_t>(y - m_nTop);
-        if (nLine - m_nReadyFirst >= m_nReadyCount)
+        if (!IsReady(nLine))
             return false; // no pixel of the line is marked yet
-        const std::uint64_t* pLine = m_pHandled + nLine * m_nHandledWords;
+        const std::uint64_t* const pLine = m_pHandled + nLine * m_nHandledWords;
         return ForEachWord(static_cast<std::size_t>(xl - m_nLeft),
                            static_cast<std::size_t>(xr - m_nLeft),
                            [pLine](std::size_t nWord, std::uint64_t bits) {
@@ -91,7 +91,7 @@ public:
     std::uint64_t* HandledLine(int y)
     {
         const std::size_t nLine = static_cast<std::size_t>(y - m_nTop);
-        if (nLine - m_nReadyFirst >= m_nReadyCount)
+        if (!IsReady(nLine))
             MakeReady(nLine);
         return m_pHandled + nLine * m_nHandledWords;
     }
@@ -112,10 +112,8 @@ public:
     bool IsHandledAt(int x, int y) const
     {
         const std::size_t nLine = static_cast<std::size_t>(y - m_nTop);
-        if (nLine - m_nReadyFirst >= m_nReadyCount)
-            return false;
-        const auto nBit = static_cast<std::size_t>(x - m_nLeft);
-        return ((m_pHandled[nLine * m_nHandledWords + nBit / 64] >> (nBit % 64)) & 1) != 0;
+        return IsReady(nLine) && IsBitSet(m_pHandled + nLine * m_nHandledWords,
+                                          static_cast<std::size_t>(x - m_nLeft));
     }
     // The marker values of shown revisits: cyan, yellow (up) and blue (down).
     void PrepareMarks();
@@ -210,6 +208,8 @@ private:
         }
         return visit(nLastWord, lastBits);
     }
+    // Line nLine (from m_nTop) of the handled-pixel record is set up.
+    bool IsReady(std::size_t nLine) const { return nLine - m_nReadyFirst < m_nReadyCount; }
     // Clears the lines of the handled-pixel record between the ready ones and line nLine (from
     // m_nTop) and a stretch beyond it, so that the ready lines run on through it.
     void MakeReady(std::size_t nLine);
