@@ -16,6 +16,7 @@
 #include "bench/BaselineFills.h"
 #include "bench/BenchPictures.h"
 #include "bench/CacheFlush.h"
+#include "bench/ColumnWalk.h"
 #include "bench/MedianTimer.h"
 #include "bench/OpenCvBaseline.h"
 #include "fill/Brimlo.h"
@@ -433,6 +434,31 @@ public:
         return true;
     }
 
+    // The time of the column walk of an 8-bit picture of each size, its rows as the picture's
+    // lie (each size's own bytes apart) and, padded, 64 bytes further apart, and the bytes each
+    // walk reads; timed in turns as the scaling of the fills is.
+    void MeasureColumnWalks(const std::vector<int>& sizes, std::vector<double>& natural,
+                            std::vector<double>& padded, std::vector<long long>& steps)
+    {
+        std::vector<CColumnWalk> walks;
+        for (int nSize : sizes)
+            walks.emplace_back(nSize, static_cast<std::size_t>(nSize));
+        for (int nSize : sizes)
+            walks.emplace_back(nSize, static_cast<std::size_t>(nSize) + 64);
+        std::vector<double> seconds(walks.size(), 0.0);
+        std::vector<TimedWork> works;
+        for (std::size_t i = 0; i < walks.size(); ++i)
+            works.push_back(
+                {[] {}, [this, &walk = walks[i]] { m_nWalkSum += walk(); }, &seconds[i]});
+        InterleavedMedians(works, m_bQuick ? Policy{1, 5, 0.02} : Policy{3, 15, 0.2}, m_flush);
+        natural.assign(seconds.begin(),
+                       seconds.begin() + static_cast<std::ptrdiff_t>(sizes.size()));
+        padded.assign(seconds.begin() + static_cast<std::ptrdiff_t>(sizes.size()), seconds.end());
+        steps.clear();
+        for (std::size_t i = 0; i < sizes.size(); ++i)
+            steps.push_back(walks[i].Steps());
+    }
+
     // The most memory one FillDib of the shape at 8 bits takes from the engine's allocator
     // (solid, mask or pattern as above), and what the memory goal allows it: one bit per pixel,
     // 24 bytes per visit or revisit record and 64 per pending record at the busiest moment.
@@ -497,6 +523,7 @@ public:
 private:
     bool m_bQuick;
     CCacheFlush m_flush;
+    volatile std::uint64_t m_nWalkSum = 0; // what the column walks read, so that they are done
 };
 
 std::string Format(const char* pszFormat, double d)
@@ -578,7 +605,10 @@ bool PrintScalingTable(CBench& bench, const std::vector<BenchShape>& shapes,
                 "column is the time at %d against the time at %d (16 times the pixels). Noise\n"
                 "fills a region of one to a hundred pixels: its figure is a fill's fixed cost.\n"
                 "The sizes of a row are timed in turns, one fill of each a round, every fill\n"
-                "from caches that hold none of its picture.\n\n"
+                "from caches that hold none of its picture. The column walk reads down every\n"
+                "other column of an 8-bit picture of the size, one down and the next up, as a\n"
+                "fill walks a winding one-pixel corridor (ns a byte read): with the rows as the\n"
+                "picture's and, for comparison, 64 bytes further apart.\n\n"
                 "| shape | fill |",
                 nLargest, nLargest / 4);
     for (int n : scales)
@@ -608,6 +638,24 @@ bool PrintScalingTable(CBench& bench, const std::vector<BenchShape>& shapes,
         }
     }
 
+    // The floor under the corridors' fills at each size: the column walk, per byte read.
+    std::vector<double> natural, padded;
+    std::vector<long long> steps;
+    bench.MeasureColumnWalks(scales, natural, padded, steps);
+    const auto printWalk = [&](const char* pszRows, const std::vector<double>& seconds) {
+        std::printf("| column walk | read, %s |", pszRows);
+        double dQuarter = 0, dLargest = 0;
+        for (std::size_t i = 0; i < scales.size(); ++i) {
+            std::printf(" %.2f |", seconds[i] * 1e9 / static_cast<double>(steps[i]));
+            if (scales[i] == nLargest / 4)
+                dQuarter = seconds[i];
+            if (scales[i] == nLargest)
+                dLargest = seconds[i];
+        }
+        std::printf(" %s |\n", Ratio(dLargest, dQuarter).c_str());
+    };
+    printWalk("rows as the picture's", natural);
+    printWalk("rows 64 bytes longer", padded);
     return true;
 }
 
