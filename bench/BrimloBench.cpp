@@ -617,36 +617,16 @@ bool PrintScalingTable(CBench& bench, const std::vector<BenchShape>& shapes,
     for (std::size_t i = 0; i <= scales.size(); ++i)
         std::printf("---|");
     std::printf("\n");
-    const char* const modeNames[] = {"solid", "mask", "pattern"};
-    for (BenchShape shape : shapes) {
-        for (int nMode = 0; nMode < 3; ++nMode) {
-            std::printf("| %s | %s |", ShapeName(shape), modeNames[nMode]);
-            std::vector<double> seconds;
-            std::vector<long long> filled;
-            if (!bench.MeasureScaling(shape, nMode, scales, seconds, filled))
-                return false;
-            double dQuarter = 0, dLargest = 0;
-            for (std::size_t i = 0; i < scales.size(); ++i) {
-                std::printf(" %.2f |",
-                            filled[i] > 0 ? seconds[i] * 1e9 / static_cast<double>(filled[i]) : 0);
-                if (scales[i] == nLargest / 4)
-                    dQuarter = seconds[i];
-                if (scales[i] == nLargest)
-                    dLargest = seconds[i];
-            }
-            std::printf(" %s |\n", Ratio(dLargest, dQuarter).c_str());
-        }
-    }
-
-    // The floor under the corridors' fills at each size: the column walk, per byte read.
-    std::vector<double> natural, padded;
-    std::vector<long long> steps;
-    bench.MeasureColumnWalks(scales, natural, padded, steps);
-    const auto printWalk = [&](const char* pszRows, const std::vector<double>& seconds) {
-        std::printf("| column walk | read, %s |", pszRows);
+    // A row: the time per unit (filled pixel or byte read) at each size, in ns, and the time at
+    // the largest size against the time at a quarter of it.
+    const auto printRow = [&](const char* pszWhat, const char* pszHow,
+                              const std::vector<double>& seconds,
+                              const std::vector<long long>& units) {
+        std::printf("| %s | %s |", pszWhat, pszHow);
         double dQuarter = 0, dLargest = 0;
         for (std::size_t i = 0; i < scales.size(); ++i) {
-            std::printf(" %.2f |", seconds[i] * 1e9 / static_cast<double>(steps[i]));
+            std::printf(" %.2f |",
+                        units[i] > 0 ? seconds[i] * 1e9 / static_cast<double>(units[i]) : 0);
             if (scales[i] == nLargest / 4)
                 dQuarter = seconds[i];
             if (scales[i] == nLargest)
@@ -654,8 +634,23 @@ bool PrintScalingTable(CBench& bench, const std::vector<BenchShape>& shapes,
         }
         std::printf(" %s |\n", Ratio(dLargest, dQuarter).c_str());
     };
-    printWalk("rows as the picture's", natural);
-    printWalk("rows 64 bytes longer", padded);
+    const char* const modeNames[] = {"solid", "mask", "pattern"};
+    for (BenchShape shape : shapes) {
+        for (int nMode = 0; nMode < 3; ++nMode) {
+            std::vector<double> seconds;
+            std::vector<long long> filled;
+            if (!bench.MeasureScaling(shape, nMode, scales, seconds, filled))
+                return false;
+            printRow(ShapeName(shape), modeNames[nMode], seconds, filled);
+        }
+    }
+
+    // The floor under the corridors' fills at each size: the column walk, per byte read.
+    std::vector<double> natural, padded;
+    std::vector<long long> steps;
+    bench.MeasureColumnWalks(scales, natural, padded, steps);
+    printRow("column walk", "read, rows as the picture's", natural, steps);
+    printRow("column walk", "read, rows 64 bytes longer", padded, steps);
     return true;
 }
 

@@ -13,6 +13,13 @@ struct FillAllocator {
     void (*pfnFree)(void* pContext, void* pBlock);
     void* pContext;
     void* (*pfnAllocateUnset)(void* pContext, std::size_t nBytes) = nullptr;
+
+    // A block of nBytes whose bytes may hold anything (zeroed without pfnAllocateUnset), or null.
+    void* AllocateUnset(std::size_t nBytes) const
+    {
+        return pfnAllocateUnset != nullptr ? pfnAllocateUnset(pContext, nBytes)
+                                           : pfnAllocate(pContext, nBytes);
+    }
 };
 
 // The C heap: calloc, free and malloc.

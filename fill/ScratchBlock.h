@@ -26,9 +26,7 @@ public:
     void* AllocateUnset(std::size_t nBytes)
     {
         Release();
-        m_pBlock = m_allocator.pfnAllocateUnset != nullptr
-                       ? m_allocator.pfnAllocateUnset(m_allocator.pContext, nBytes)
-                       : m_allocator.pfnAllocate(m_allocator.pContext, nBytes);
+        m_pBlock = m_allocator.AllocateUnset(nBytes);
         return m_pBlock;
     }
 

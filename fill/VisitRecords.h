@@ -64,14 +64,8 @@ private:
     // larger table cannot be had.
     void Grow();
     void Free(void* p) const { m_allocator.pfnFree(m_allocator.pContext, p); }
-    // A block whose bytes may hold anything: every table and record here is written before it
-    // is read, so none needs zeroing.
-    void* AllocateUnset(std::size_t nBytes) const
-    {
-        return m_allocator.pfnAllocateUnset != nullptr
-                   ? m_allocator.pfnAllocateUnset(m_allocator.pContext, nBytes)
-                   : m_allocator.pfnAllocate(m_allocator.pContext, nBytes);
-    }
+    // Every table and record here is written before it is read, so none needs zeroing.
+    void* AllocateUnset(std::size_t nBytes) const { return m_allocator.AllocateUnset(nBytes); }
 
     FillAllocator m_allocator;
     SRecord** m_ppBlocks = nullptr;
